@@ -1,0 +1,54 @@
+#include "elevation_file.h"
+
+#include "folder_listing.h"
+
+#include <bit>
+
+namespace quorvel {
+
+static_assert(std::endian::native == std::endian::little,
+              "the wide row layout is read as the machine's own byte order");
+
+std::int16_t layoutForName(const std::string& lowerName) {
+    return lowerName.find(".dat") != std::string::npos ? DatRowLayout : WideRowLayout;
+}
+
+std::int16_t columnLimitFor(std::int16_t layout) {
+    return layout == DatRowLayout ? std::int16_t{4319} : std::int16_t{4320};
+}
+
+std::size_t recordLengthFor(std::int16_t layout) {
+    return layout == DatRowLayout ? DatRecordLength : WideRecordLength;
+}
+
+std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::string>& listing) {
+    if (listing.empty()) return std::nullopt;
+    ElevationFileChoice choice;
+    choice.listedName = listing.front();
+    choice.lowerName = toLowerAscii(choice.listedName);
+    choice.layout = layoutForName(choice.lowerName);
+    choice.columnLimit = columnLimitFor(choice.layout);
+    return choice;
+}
+
+void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice,
+                        const std::filesystem::path& folder) {
+    settings.ElevationFile = choice.lowerName;
+    settings.ElevationPath = folder / choice.listedName;
+    settings.FileLayout = choice.layout;
+    settings.ColumnLimit = choice.columnLimit;
+}
+
+std::string missingFileMessage(const std::string& currentFolder) {
+    return "Please place an ETOPO5 digital elevation file in \nyour " + currentFolder +
+           " folder then\nrun Quorvel again.";
+}
+
+void readRow(RecordFile& file, std::int16_t layout, long n, RowBuffers& buffers) {
+    if (layout == DatRowLayout)
+        file.read(n, buffers.dat.data());
+    else
+        file.read(n, buffers.wide.data());
+}
+
+}  // namespace quorvel

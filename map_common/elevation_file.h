@@ -1,0 +1,70 @@
+#pragma once
+
+#include "map_settings.h"
+#include "record_file.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+inline constexpr std::int16_t WideRowLayout = 0;
+inline constexpr std::int16_t DatRowLayout = 1;
+
+inline constexpr int WideRecordValues = 4321;
+inline constexpr int DatRecordValues = 4320;
+inline constexpr std::size_t WideRecordLength = 2 * WideRecordValues;  // 8642 bytes
+inline constexpr std::size_t DatRecordLength = 2 * DatRecordValues;    // 8640 bytes
+inline constexpr int ElevationRows = 2160;
+
+inline constexpr const char* ElevationFilePattern = "etopo5*.*";
+
+// v with its two bytes exchanged, read as a signed 16-bit value.
+constexpr std::int16_t SwapBytes16(std::int16_t v) noexcept {
+    auto u = static_cast<std::uint16_t>(v);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>((u << 8) | (u >> 8)));
+}
+
+std::int16_t layoutForName(const std::string& lowerName);
+std::int16_t columnLimitFor(std::int16_t layout);
+std::size_t recordLengthFor(std::int16_t layout);
+
+struct ElevationFileChoice {
+    std::string listedName;  // entry 0 of the listing, as listed
+    std::string lowerName;   // what ElevationFile holds
+    std::int16_t layout;
+    std::int16_t columnLimit;
+};
+
+// The start-up rule over a sorted listing of the current folder: entry 0, its layout
+// by the ".dat" rule. Nothing when the listing is empty.
+std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::string>& listing);
+
+// Stores a choice in the settings: file name, open path, layout and column limit.
+void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice,
+                        const std::filesystem::path& folder);
+
+inline constexpr const char* MissingFileTitle = "Missing ETOPO5 file";
+std::string missingFileMessage(const std::string& currentFolder);
+
+// Row buffers of both layouts, in the machine's order exactly as the bytes were read.
+struct RowBuffers {
+    std::array<std::int16_t, WideRecordValues> wide{};
+    std::array<std::int16_t, DatRecordValues> dat{};
+};
+
+// Reads record n of the open file into the buffer of the layout; the whole record
+// overwrites the buffer. Past the end is "Input past end of file".
+void readRow(RecordFile& file, std::int16_t layout, long n, RowBuffers& buffers);
+
+// Height in metres of value i of a row as read.
+inline std::int16_t heightAt(const RowBuffers& buffers, std::int16_t layout, int i) {
+    return layout == DatRowLayout ? SwapBytes16(buffers.dat[static_cast<std::size_t>(i)])
+                                  : buffers.wide[static_cast<std::size_t>(i)];
+}
+
+}  // namespace quorvel

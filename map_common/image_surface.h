@@ -1,0 +1,57 @@
+#pragma once
+
+#include "map_surface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+// The picture's back colour before anything is plotted (red 192, green 255, blue 192).
+inline constexpr std::uint32_t PictureBackColour = 192u | (255u << 8) | (192u << 16);
+
+// 0xFFRRGGBB, the 32-bit layout image libraries take as it is, from a colour value.
+inline constexpr std::uint32_t argbFromColour(std::uint32_t colour) {
+    return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+inline constexpr std::uint32_t colourFromArgb(std::uint32_t argb) {
+    return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16);
+}
+
+// A picture in memory with nothing around it: the surface of the headless renderer and
+// of tests. Window services do nothing; an error message is kept for the caller.
+class ImageSurface : public MapSurface {
+public:
+    ImageSurface(int width, int height);
+
+    void UsePixelScale() override {}
+    void PlotPoint(float x, float y, std::uint32_t colour) override;
+    void SetBusyPointer(bool) override {}
+    void ShowProgress(const std::string& text) override { progress_ = text; }
+    void SetMenuEnabled(std::string_view, bool) override {}
+    void ProcessPendingEvents() override {}
+    void ShowErrorMessage(const std::string& text) override { errors_.push_back(text); }
+
+    // Keeps the part of the picture that still fits; new parts get the back colour.
+    void resize(int width, int height);
+
+    int width() const noexcept { return width_; }
+    int height() const noexcept { return height_; }
+    std::uint32_t colourAt(int x, int y) const {
+        return colourFromArgb(pixels_[static_cast<std::size_t>(y) * width_ + x]);
+    }
+    // Rows top to bottom, 0xFFRRGGBB per pixel, width() pixels a row.
+    const std::uint32_t* argbData() const noexcept { return pixels_.data(); }
+    const std::string& progress() const noexcept { return progress_; }
+    const std::vector<std::string>& errors() const noexcept { return errors_; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint32_t> pixels_;
+    std::string progress_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quorvel {
+
+// The one record of shared state of a run. Handlers read and write its fields directly;
+// the field names are the program's own vocabulary, hence their capitalisation.
+struct MapSettings {
+    std::string ElevationFile;      // file name without folder, lower-cased
+    std::int16_t MeridianMode = 0;  // 0: centre meridian 180 (half-turn), 1: 0 (identity)
+    std::int16_t ColourScheme = 0;  // menu entry index: 0, 1, 2, 4, 5, 7 or 8
+    float SampleStep = 0.0f;        // data cells per map pixel, for rows and columns
+    std::int16_t GridDivisions = 0; // 36 for the 10 degree grid, 12 for 30 degree
+    std::int16_t MapWidth = 0;      // map width in pixels
+    std::string MapsFolder;         // where maps are saved
+    std::int16_t FileLayout = 0;    // 0: wide row layout, 1: dat row layout
+    std::int16_t PenRed = 0;
+    std::int16_t PenGreen = 0;
+    std::int16_t PenBlue = 0;
+    std::string SaveName;
+    std::int16_t ColumnLimit = 0;   // 4320 (wide) or 4319 (dat)
+    std::int32_t HelpOwner = 0;
+
+    // Where the drawing pass opens the file. The layout is decided on the lower-cased
+    // name, but on a case-sensitive file system only the name as listed opens it.
+    std::filesystem::path ElevationPath;
+};
+
+// The map-size command's step: the quotient rounded to single precision.
+inline float sampleStepFor(std::int16_t columnLimit, std::int16_t mapWidth) {
+    return static_cast<float>(columnLimit) / static_cast<float>(mapWidth);
+}
+
+}  // namespace quorvel

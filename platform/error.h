@@ -1,0 +1,36 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quorvel {
+
+// A failure as the user sees it: a number and a text, shown together when nothing
+// else handles the error, or the text alone where the drawing pass reports it.
+class Error : public std::runtime_error {
+public:
+    Error(int number, const std::string& text) : std::runtime_error(text), number_(number) {}
+    int number() const noexcept { return number_; }
+    std::string text() const { return what(); }
+
+private:
+    int number_;
+};
+
+namespace error_number {
+inline constexpr int Overflow = 6;
+inline constexpr int FileNotFound = 53;
+inline constexpr int InputPastEndOfFile = 62;
+inline constexpr int PathFileAccess = 75;
+}  // namespace error_number
+
+Error overflowError();
+Error inputPastEndOfFileError();
+Error fileNotFoundError();
+Error pathFileAccessError();
+
+// Maps an operating-system error code to the error the user is shown: the well-known
+// causes get their fixed numbers and texts, anything else keeps the system's own text.
+Error systemError(int errnoValue);
+
+}  // namespace quorvel

@@ -1,0 +1,51 @@
+#include "record_file.h"
+
+#include "error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+RecordFile::~RecordFile() { close(); }
+
+void RecordFile::open(const std::filesystem::path& path, std::size_t recordLength) {
+    close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw systemError(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        int saved = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throw systemError(saved);
+    }
+    fd_ = fd;
+    recordLength_ = recordLength;
+}
+
+void RecordFile::close() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void RecordFile::read(long n, void* buffer) {
+    if (fd_ < 0) throw Error(52, "Bad file name or number");
+    if (n < 1) throw Error(63, "Bad record number");
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    auto offset = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);
+    while (done < recordLength_) {
+        ssize_t got = ::pread(fd_, out + done, recordLength_ - done,
+                              offset + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw systemError(errno);
+        }
+        if (got == 0) throw inputPastEndOfFileError();
+        done += static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace quorvel

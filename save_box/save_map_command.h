@@ -1,0 +1,31 @@
+#pragma once
+
+#include "map_settings.h"
+
+#include <QImage>
+#include <QPointer>
+
+class QWidget;
+
+namespace quorvel {
+
+class SaveBox;
+
+// The Save Map command of the map window: shows the save dialog, loading it first when
+// it is not loaded, and places it. The dialog reads the picture, never changes it.
+class SaveMapCommand {
+public:
+    SaveMapCommand(MapSettings& settings, const QImage& picture);
+    ~SaveMapCommand();
+
+    void m_savemap_Click();
+    // The open dialog, or null when it is not loaded.
+    SaveBox* box() const;
+
+private:
+    MapSettings& settings_;
+    const QImage& picture_;
+    QPointer<SaveBox> box_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,44 @@
+#include "recording_surface.h"
+
+namespace quorvel::test {
+
+void RecordingSurface::PlotPoint(float x, float y, std::uint32_t colour) {
+    plots_.push_back({x, y, colour});
+    ImageSurface::PlotPoint(x, y, colour);
+}
+
+void RecordingSurface::SetBusyPointer(bool busy) {
+    calls_.push_back(busy ? "SetBusyPointer true" : "SetBusyPointer false");
+}
+
+void RecordingSurface::ShowProgress(const std::string& text) {
+    calls_.push_back("ShowProgress " + text);
+    ImageSurface::ShowProgress(text);
+}
+
+void RecordingSurface::SetMenuEnabled(std::string_view name, bool enabled) {
+    calls_.push_back("SetMenuEnabled " + std::string(name) + (enabled ? " true" : " false"));
+}
+
+void RecordingSurface::ProcessPendingEvents() { calls_.push_back("ProcessPendingEvents"); }
+
+void RecordingSurface::ShowErrorMessage(const std::string& text) {
+    calls_.push_back("ShowErrorMessage " + text);
+    ImageSurface::ShowErrorMessage(text);
+}
+
+std::vector<std::string> RecordingSurface::stateCalls() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls_)
+        if (c.rfind("ShowProgress", 0) != 0 && c != "ProcessPendingEvents" &&
+            c != "SetBusyPointer true")
+            out.push_back(c);
+    return out;
+}
+
+void RecordingSurface::clear() {
+    calls_.clear();
+    plots_.clear();
+}
+
+}  // namespace quorvel::test
