@@ -1,0 +1,65 @@
+// etopo5-import: turns a global 5-minute netCDF elevation grid into an elevation file.
+#include "etopo5_import.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+constexpr const char* Usage = "Usage: etopo5-import [--variable NAME] INPUT OUTPUT";
+constexpr int Refused = 1;
+constexpr int UsageError = 2;
+
+int usageError(const QString& problem) {
+    std::fprintf(stderr, "etopo5-import: %s\n%s\n", qPrintable(problem), Usage);
+    return UsageError;
+}
+
+std::filesystem::path pathOf(const QString& argument) {
+    return std::filesystem::path(QFile::encodeName(argument).toStdString());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName("etopo5-import");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Writes a 5-minute global netCDF elevation grid as an elevation file. An OUTPUT name\n"
+        "that holds \".dat\" (in any case) gets 4320 big-endian heights a row from 0 degrees\n"
+        "east; any other name gets 4321 little-endian heights a row from 180W to 180E.\n"
+        "Rows run from 90N southwards; a 90S row is left out.");
+    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption variable(
+        "variable", "The 2-D variable to read (default: the only one on latitude and longitude).",
+        "NAME");
+    parser.addOption(help);
+    parser.addOption(variable);
+    parser.addPositionalArgument("INPUT", "The netCDF grid to read.");
+    parser.addPositionalArgument("OUTPUT", "The elevation file to write; replaced whole.");
+
+    if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 2) return usageError("expected INPUT and OUTPUT");
+    if (parser.isSet(variable) && parser.value(variable).isEmpty())
+        return usageError("--variable needs a name");
+
+    try {
+        quorvel::importElevation(pathOf(files[0]), pathOf(files[1]),
+                                 parser.value(variable).toStdString());
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "etopo5-import: %s\n", failure.what());
+        return Refused;
+    }
+    return 0;
+}
