@@ -1,1 +1,282 @@
+#include "elevation_colour.h"
+#include "recording_surface.h"
+#include "render_map.h"
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+namespace quorvel {
+namespace {
+
+using test::RecordingSurface;
+
+constexpr std::int16_t Sea = -1;
+// Lowest heights of the twelve relief bands: each marks a record or cell with a colour
+// of its own under the banded scheme.
+constexpr std::int16_t BandHeights[] = {0, 101, 251, 501, 1001, 1501, 2001, 2501, 3001, 4001, 5001, 5301};
+
+std::uint32_t colourOf(std::int16_t scheme, std::int16_t height) {
+    MapSettings s;
+    ElevationColour(s, scheme, height);
+    return colourValue({s.PenRed, s.PenGreen, s.PenBlue});
+}
+
+class RenderMapTest : public ::testing::Test {
+protected:
+    void writeFile(bool dat, int records, const std::function<int(int, int)>& heightOf) {
+        path_ = folder_ / (dat ? "etopo5.dat" : "etopo5.raw");
+        test::writeElevationFile(path_, dat, records, heightOf);
+    }
+
+    // Settings as the window leaves them after start-up and a map size.
+    MapSettings settingsFor(bool dat, std::int16_t width, std::int16_t mode, std::int16_t scheme) {
+        MapSettings s;
+        s.ElevationFile = path_.filename().string();
+        s.ElevationPath = path_;
+        s.FileLayout = dat ? DatRowLayout : WideRowLayout;
+        s.ColumnLimit = columnLimitFor(s.FileLayout);
+        s.MapWidth = width;
+        s.SampleStep = sampleStepFor(s.ColumnLimit, width);
+        s.MeridianMode = mode;
+        s.ColourScheme = scheme;
+        return s;
+    }
+
+    static std::vector<std::string> progressCalls(const RecordingSurface& surface) {
+        std::vector<std::string> out;
+        for (const auto& c : surface.calls())
+            if (c.rfind("ShowProgress ", 0) == 0) out.push_back(c.substr(13));
+        return out;
+    }
+
+    static std::size_t firstRowSamples(const RecordingSurface& surface) {
+        return static_cast<std::size_t>(std::count_if(surface.plots().begin(), surface.plots().end(),
+                                                      [](const test::Plot& p) { return p.y == 0.0f; }));
+    }
+
+    test::TempFolder folder_;
+    std::filesystem::path path_;
+};
+
+struct RowsCase {
+    std::int16_t width;
+    bool dat;
+    int rows;
+    std::size_t samplesPerRow;
+    std::array<int, 5> firstRecords;
+    int lastRecord;
+};
+
+// Which records a whole pass reads, and how many samples each row has.
+TEST_F(RenderMapTest, RowsAndSamplesOfACompletePass) {
+    const RowsCase cases[] = {
+        {640, false, 320, 640, {1, 8, 14, 21, 28}, 2154},   {640, true, 320, 640, {1, 8, 14, 21, 28}, 2154},
+        {800, false, 400, 801, {1, 6, 12, 17, 23}, 2156},   {800, true, 400, 801, {1, 6, 12, 17, 23}, 2155},
+        {1024, false, 512, 1024, {1, 5, 9, 14, 18}, 2157},  {1024, true, 512, 1024, {1, 5, 9, 14, 18}, 2156},
+        {1200, false, 600, 1200, {1, 5, 8, 12, 15}, 2157},  {1200, true, 600, 1201, {1, 5, 8, 12, 15}, 2157},
+        {1600, false, 800, 1601, {1, 4, 6, 9, 12}, 2158},   {1600, true, 800, 1600, {1, 4, 6, 9, 12}, 2158},
+        {4320, false, 2159, 4320, {1, 2, 3, 4, 5}, 2159},   {4320, true, 2160, 4320, {1, 2, 3, 4, 5}, 2159},
+    };
+    for (const RowsCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide"));
+        std::map<int, std::int16_t> marks;
+        for (int k = 0; k < 5; ++k) marks[c.firstRecords[static_cast<std::size_t>(k)]] = BandHeights[k];
+        marks[c.lastRecord] = BandHeights[5];
+        if (c.width == 4320 && c.dat) {
+            marks[2064] = BandHeights[6];
+            marks[2160] = BandHeights[7];
+        }
+        writeFile(c.dat, 2160, [&](int record, int) {
+            auto it = marks.find(record);
+            return it == marks.end() ? Sea : it->second;
+        });
+        MapSettings s = settingsFor(c.dat, c.width, 1, 7);
+        RecordingSurface surface(c.width, c.width / 2);
+        surface.setPlotLimit(5000);
+        MapRenderer(s, surface).RenderMap();
+
+        ASSERT_TRUE(surface.errors().empty()) << surface.errors().front();
+        auto progress = progressCalls(surface);
+        EXPECT_EQ(progress.size(), static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(progress.front(), " 0% completed");
+        EXPECT_EQ(progress.back(), " 100% completed");
+        EXPECT_EQ(firstRowSamples(surface), c.samplesPerRow);
+        for (int y = 0; y < 5; ++y) EXPECT_EQ(surface.colourAt(0, y), colourOf(7, BandHeights[y])) << y;
+        EXPECT_EQ(surface.colourAt(0, c.rows - 1), colourOf(7, BandHeights[5]));
+        if (c.width == 4320 && !c.dat) {  // the bottom row is never drawn
+            EXPECT_EQ(surface.colourAt(0, 2159), PictureBackColour);
+        }
+        if (c.width == 4320 && c.dat) {
+            EXPECT_EQ(surface.colourAt(0, 2063), colourOf(7, BandHeights[6]));
+            EXPECT_EQ(surface.colourAt(0, 2064), colourOf(7, BandHeights[6]));
+            for (int y = 0; y < 2160; ++y)
+                ASSERT_NE(surface.colourAt(0, y), colourOf(7, BandHeights[7])) << "record 2160 read at " << y;
+        }
+    }
+}
+
+struct CellCase {
+    const char* name;
+    std::int16_t width;
+    bool dat;
+    std::int16_t mode;
+    std::vector<std::pair<int, int>> xToCell;
+    std::vector<int> neverRead;
+};
+
+// Which cell each sample of a row reads, by meridian mode and layout.
+TEST_F(RenderMapTest, CellsReadBySampleAndMeridianMode) {
+    const CellCase cases[] = {
+        {"640 wide identity", 640, false, 1, {{0, 0}, {1, 7}, {2, 14}, {3, 20}, {4, 27}, {639, 4313}}, {}},
+        {"640 wide half-turn", 640, false, 0,
+         {{0, 2159}, {1, 2166}, {2, 2172}, {3, 2179}, {4, 2186}, {320, 4319}, {321, 7}, {639, 2153}}, {}},
+        {"4320 wide half-turn", 4320, false, 0, {{0, 2159}, {2160, 4319}, {2161, 1}, {4319, 2159}}, {0, 4320}},
+        {"4320 dat identity", 4320, true, 1, {{2064, 2064}, {2065, 2064}, {4319, 4318}}, {4319}},
+    };
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::int16_t> marks;
+        for (auto [x, cell] : c.xToCell)
+            if (!marks.count(cell)) marks[cell] = BandHeights[marks.size()];
+        for (int cell : c.neverRead) marks[cell] = BandHeights[marks.size()];
+        writeFile(c.dat, 2160, [&](int, int cell) {
+            auto it = marks.find(cell);
+            return it == marks.end() ? Sea : it->second;
+        });
+        MapSettings s = settingsFor(c.dat, c.width, c.mode, 7);
+        RecordingSurface surface(c.width, c.width / 2);
+        surface.setPlotLimit(0);
+        MapRenderer(s, surface).RenderMap();
+        ASSERT_TRUE(surface.errors().empty());
+        for (auto [x, cell] : c.xToCell)
+            EXPECT_EQ(surface.colourAt(x, 0), colourOf(7, marks[cell])) << "x " << x << " cell " << cell;
+        for (int cell : c.neverRead)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_NE(surface.colourAt(x, 0), colourOf(7, marks[cell])) << "cell " << cell << " at " << x;
+    }
+}
+
+TEST_F(RenderMapTest, DisplayMapDisablesThenAPassEnablesTheSixCommandsInOrder) {
+    writeFile(false, 2160, [](int, int) { return 10; });
+    MapSettings s = settingsFor(false, 640, 0, 0);
+    RecordingSurface surface(640, 320);
+    surface.setPlotLimit(0);
+    MapRenderer(s, surface).m_drawmap_Click();
+    const std::vector<std::string> expected = {
+        "SetMenuEnabled m_savemap false", "SetMenuEnabled m_scale false",
+        "SetMenuEnabled m_long false",    "SetMenuEnabled m_g false",
+        "SetMenuEnabled m_colours false", "SetMenuEnabled m_drawmap false",
+        "UsePixelScale",                  "SetBusyPointer false",
+        "SetMenuEnabled m_drawmap true",  "SetMenuEnabled m_savemap true",
+        "SetMenuEnabled m_scale true",    "SetMenuEnabled m_long true",
+        "SetMenuEnabled m_g true",        "SetMenuEnabled m_colours true"};
+    EXPECT_EQ(surface.stateCalls(), expected);
+    // Each row: the busy pointer once, then its samples, then events and its caption.
+    const auto& calls = surface.calls();
+    ASSERT_GE(calls.size(), 10u);
+    EXPECT_EQ(calls[7], "SetBusyPointer true");
+    EXPECT_EQ(calls[8], "ProcessPendingEvents");
+    EXPECT_EQ(calls[9], "ShowProgress  0% completed");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetBusyPointer true"), 320);
+    EXPECT_EQ(surface.plotCount(), 320u * 640u);
+}
+
+// A failing pass shows the error's text alone, stops at once and leaves the map
+// commands disabled, the pointer busy and the file open; what it drew stays.
+TEST_F(RenderMapTest, ErrorPathForEachCause) {
+    // Record 8 is the second row's; cells 2990 to 3010 are first read at x 443.
+    auto heights = [](int record, int cell) {
+        return record == 8 && cell >= 2990 && cell <= 3010 ? -30000 : 4000;
+    };
+    struct Cause {
+        const char* name;
+        int records;         // 0: no file; -1: a folder of that name
+        std::string message;
+        int drawnRows;
+    };
+    for (const Cause& c : {Cause{"short file", 12, "Input past end of file", 2},
+                           Cause{"no file", 0, "File not found", 0},
+                           Cause{"a folder", -1, "Path/File access error", 0},
+                           Cause{"overflow", 2160, "Overflow", 2}}) {
+        SCOPED_TRACE(c.name);
+        test::TempFolder folder;
+        path_ = folder / "etopo5.raw";
+        if (c.records > 0)
+            test::writeElevationFile(path_, false, c.records, c.message == "Overflow"
+                                                                  ? std::function<int(int, int)>(heights)
+                                                                  : [](int, int) { return 4000; });
+        if (c.records < 0) std::filesystem::create_directory(path_);
+        MapSettings s = settingsFor(false, 640, 1, 1);  // records 1, 8, 14: the short file ends at 12
+        RecordingSurface surface(640, 320);
+        surface.setPlotLimit(0);
+        MapRenderer renderer(s, surface);
+        renderer.m_drawmap_Click();
+
+        ASSERT_FALSE(surface.calls().empty());
+        EXPECT_EQ(surface.calls().back(), "ShowErrorMessage " + c.message);
+        EXPECT_EQ(surface.errors().size(), 1u);
+        for (const auto& call : surface.calls()) {
+            EXPECT_FALSE(call.rfind("SetMenuEnabled", 0) == 0 && call.ends_with(" true")) << call;
+            EXPECT_NE(call, "SetBusyPointer false");
+        }
+        EXPECT_EQ(renderer.fileOpen(), c.records > 0);
+        const std::uint32_t drawn = colourOf(1, 4000);
+        for (int y = 0; y < 5; ++y)
+            EXPECT_EQ(surface.colourAt(0, y), y < c.drawnRows ? drawn : PictureBackColour) << y;
+        if (c.message == "Overflow") {
+            // The row that overflowed keeps the samples before the bad cell.
+            EXPECT_EQ(surface.colourAt(442, 1), drawn);
+            EXPECT_EQ(surface.colourAt(443, 1), PictureBackColour);
+            EXPECT_EQ(s.PenGreen, 111);  // the last sample drawn, not the failing one
+        }
+    }
+}
+
+TEST_F(RenderMapTest, ANextPassClosesTheFileAFailedPassLeftOpen) {
+    test::writeElevationFile(folder_ / "etopo5.raw", false, 10, [](int, int) { return 1; });
+    path_ = folder_ / "etopo5.raw";
+    MapSettings s = settingsFor(false, 640, 0, 0);
+    RecordingSurface surface(640, 320);
+    surface.setPlotLimit(0);
+    MapRenderer renderer(s, surface);
+    renderer.RenderMap();
+    ASSERT_TRUE(renderer.fileOpen());
+    writeFile(false, 2160, [](int, int) { return 1; });
+    renderer.RenderMap();
+    EXPECT_EQ(surface.errors().size(), 1u);
+    EXPECT_FALSE(renderer.fileOpen());
+}
+
+TEST_F(RenderMapTest, ASecondPassKeepsWhatItDoesNotPlot) {
+    writeFile(false, 2160, [](int, int) { return 4000; });
+    MapSettings s = settingsFor(false, 4320, 0, 4);
+    RecordingSurface surface(4320, 2160);
+    surface.setPlotLimit(0);
+    surface.PlotPoint(5, 0, 0xFFFFFFu);
+    surface.PlotPoint(5, 2159, 0xFFFFFFu);
+    MapRenderer(s, surface).RenderMap();
+    EXPECT_EQ(surface.colourAt(5, 0), colourOf(4, 4000));
+    EXPECT_EQ(surface.colourAt(5, 2159), 0xFFFFFFu);
+    // The pen holds the last sample's colour, as the colour routine left it.
+    EXPECT_EQ(s.PenRed, 160);
+    EXPECT_EQ(s.PenGreen, 160);
+    EXPECT_EQ(s.PenBlue, 112);
+}
+
+TEST_F(RenderMapTest, ASchemeThatLeavesThePenAloneDrawsInThePenColour) {
+    writeFile(false, 2160, [](int, int) { return 4000; });
+    MapSettings s = settingsFor(false, 640, 0, 3);
+    s.PenRed = 300, s.PenGreen = 2, s.PenBlue = -5;
+    RecordingSurface surface(640, 320);
+    surface.setPlotLimit(0);
+    MapRenderer(s, surface).RenderMap();
+    EXPECT_TRUE(surface.errors().empty());
+    EXPECT_EQ(surface.colourAt(100, 100), colourValue(255, 2, 0));
+}
+
+}  // namespace
+}  // namespace quorvel

@@ -3,7 +3,7 @@
 namespace quorvel::test {
 
 void RecordingSurface::PlotPoint(float x, float y, std::uint32_t colour) {
-    plots_.push_back({x, y, colour});
+    if (plotCount_++ < plotLimit_) plots_.push_back({x, y, colour});
     ImageSurface::PlotPoint(x, y, colour);
 }
 
@@ -39,6 +39,7 @@ std::vector<std::string> RecordingSurface::stateCalls() const {
 void RecordingSurface::clear() {
     calls_.clear();
     plots_.clear();
+    plotCount_ = 0;
 }
 
 }  // namespace quorvel::test

@@ -27,7 +27,10 @@ public:
     void ShowErrorMessage(const std::string& text) override;
 
     const std::vector<std::string>& calls() const noexcept { return calls_; }
+    // The first plotLimit() plots, in order; plotCount() counts them all.
     const std::vector<Plot>& plots() const noexcept { return plots_; }
+    std::size_t plotCount() const noexcept { return plotCount_; }
+    void setPlotLimit(std::size_t limit) { plotLimit_ = limit; }
     // Calls other than plots, progress and events: the menu, pointer and error calls.
     std::vector<std::string> stateCalls() const;
     void clear();
@@ -35,6 +38,8 @@ public:
 private:
     std::vector<std::string> calls_;
     std::vector<Plot> plots_;
+    std::size_t plotCount_ = 0;
+    std::size_t plotLimit_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace quorvel::test
