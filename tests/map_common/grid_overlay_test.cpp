@@ -61,7 +61,8 @@ TEST(GridOverlay, SetsTheSamePixelsForEveryWidthAsExactArithmetic) {
         int pixels, white;
         std::size_t minPlots, maxPlots;
     };
-    for (std::int16_t width : {640, 800, 1024, 1200, 1600, 4320}) {
+    for (int w : {640, 800, 1024, 1200, 1600, 4320}) {
+        const auto width = static_cast<std::int16_t>(w);
         const int height = width / 2;
         for (Spacing sp : {Spacing{0, 36, 5632, 69, 8556, 8874}, Spacing{1, 12, 580, 21, 906, 1014}}) {
             SCOPED_TRACE(testing::Message() << width << " divisions " << sp.divisions);
