@@ -1,0 +1,55 @@
+// Arbitrary bytes as an elevation file of either layout, drawn by the real drawing pass
+// on the in-memory surface. The first bytes pick the layout, scheme, meridian and size;
+// the rest are the file's records, however short or odd.
+#include "image_surface.h"
+#include "render_map.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::array<std::int16_t, 6> Widths{640, 800, 1024, 1200, 1600, 4320};
+
+std::filesystem::path scratchFile(bool dat) {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-fuzz-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return folder / (dat ? "etopo5.dat" : "etopo5.raw");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 4) return 0;
+    const bool dat = data[0] & 1;
+    // The menu has no index beyond 8, but the routine must cope with any.
+    const auto scheme = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
+    const std::int16_t mode = data[2] & 1;
+    // Mostly small maps: the largest one's pass is slow for a fuzzer.
+    const std::int16_t width = Widths[(data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5];
+
+    const auto path = scratchFile(dat);
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(data + 4, 1, size - 4, out);
+        std::fclose(out);
+    }
+    quorvel::MapSettings settings;
+    settings.ElevationFile = path.filename().string();
+    settings.ElevationPath = path;
+    settings.FileLayout = dat ? quorvel::DatRowLayout : quorvel::WideRowLayout;
+    settings.ColumnLimit = quorvel::columnLimitFor(settings.FileLayout);
+    settings.MapWidth = width;
+    settings.SampleStep = quorvel::sampleStepFor(settings.ColumnLimit, width);
+    settings.MeridianMode = mode;
+    settings.ColourScheme = scheme;
+    quorvel::ImageSurface surface(width, width / 2);
+    quorvel::MapRenderer(settings, surface).RenderMap();
+    return 0;
+}
