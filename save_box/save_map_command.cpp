@@ -1,12 +1,37 @@
 #include "save_map_command.h"
 
+#include "save_box.h"
+#include "twips.h"
+
 namespace quorvel {
 
-// Placeholder until the save dialog is built.
+namespace {
+
+// Where the command puts the dialog, on the screen.
+constexpr int SaveBoxLeft = 0;
+constexpr int SaveBoxTop = 570;
+
+}  // namespace
+
 SaveMapCommand::SaveMapCommand(MapSettings& settings, const QImage& picture)
     : settings_(settings), picture_(picture) {}
-SaveMapCommand::~SaveMapCommand() = default;
-void SaveMapCommand::m_savemap_Click() {}
-SaveBox* SaveMapCommand::box() const { return nullptr; }
+
+// The dialog reads the window's picture: it must not outlive it.
+SaveMapCommand::~SaveMapCommand() { delete box_.data(); }
+
+void SaveMapCommand::m_savemap_Click() {
+    // A dialog that has closed but is not deleted yet counts as unloaded.
+    if (!box_ || box_->unloaded()) {
+        box_ = new SaveBox(settings_, picture_);
+        box_->Form_Load();
+    }
+    box_->show();
+    box_->move(box_->x(), twipsToPixels(SaveBoxTop));
+    box_->move(twipsToPixels(SaveBoxLeft), box_->y());
+    box_->raise();
+    box_->activateWindow();
+}
+
+SaveBox* SaveMapCommand::box() const { return box_ && !box_->unloaded() ? box_.data() : nullptr; }
 
 }  // namespace quorvel

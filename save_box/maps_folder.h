@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace quorvel {
+
+// Folders and names are joined as texts, with the platform's separator and nothing
+// normalised: a root folder therefore gives the separator twice.
+inline constexpr char PathSeparator = '/';
+inline constexpr const char* MapsFolderName = "Maps";
+inline constexpr const char* MapFileExtension = ".BMP";
+
+// The maps folder under folder.
+std::string mapsFolderFor(const std::string& folder);
+
+// The name a map is saved under: as typed, with ".BMP" appended unless the name already
+// holds it. The search is case-sensitive, so "map.bmp" still gets it.
+std::string mapFileName(const std::string& typed);
+
+// Where a map named saveName is written.
+std::string mapFilePath(const std::string& mapsFolder, const std::string& saveName);
+
+}  // namespace quorvel

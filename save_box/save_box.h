@@ -1,0 +1,53 @@
+#pragma once
+
+#include "folder_file_list.h"
+#include "map_settings.h"
+
+#include <QDialog>
+#include <QImage>
+
+class QFrame;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace quorvel {
+
+// The Save Map dialog: works out the maps folder when it is loaded, creates it when
+// missing, lists what it holds and writes the map picture under the name typed or
+// picked. It reads the picture and never changes it. It deletes itself when it closes.
+class SaveBox : public QDialog {
+    Q_OBJECT
+
+public:
+    SaveBox(MapSettings& settings, const QImage& picture);
+
+    // Runs once, before the dialog is first shown.
+    void Form_Load();
+    // True once the dialog has closed; it is then only waiting to be deleted.
+    bool unloaded() const noexcept { return unloaded_; }
+
+    void NewFolder(const std::string& folder);
+    void NewMap_Change(const QString& text);
+    void FileList_Click();
+    void saveit_Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    template <typename Step>
+    void loadStep(Step step);
+
+    MapSettings& settings_;
+    const QImage& picture_;
+    FolderFileList File1;
+    QFrame* Frame1 = nullptr;
+    QLineEdit* NewMap = nullptr;
+    QListWidget* FileList = nullptr;
+    QPushButton* saveit = nullptr;
+    bool unloaded_ = false;
+};
+
+}  // namespace quorvel
