@@ -1,0 +1,91 @@
+#include "headless_render.h"
+
+#include "elevation_file.h"
+#include "grid_overlay.h"
+#include "render_map.h"
+#include "terminal_surface.h"
+
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace quorvel {
+
+namespace {
+
+QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
+
+}  // namespace
+
+MapSettings settingsFor(const RenderOptions& options) {
+    MapSettings settings;
+    const auto choice = chooseElevationFile({options.elevationFile.filename().string()});
+    applyElevationFile(settings, *choice, options.elevationFile.parent_path());
+    settings.MapWidth = options.mapWidth;
+    settings.SampleStep = sampleStepFor(settings.ColumnLimit, settings.MapWidth);
+    settings.MeridianMode = options.meridianMode;
+    settings.ColourScheme = options.colourScheme;
+    return settings;
+}
+
+void drawMap(MapSettings& settings, const RenderOptions& options, ImageSurface& surface) {
+    MapRenderer(settings, surface).RenderMap();
+    if (!surface.errors().empty()) return;
+    for (std::int16_t grid : options.grids) m_grid_Click(settings, surface, grid);
+}
+
+std::optional<std::string> writePicture(const ImageSurface& surface,
+                                        const std::filesystem::path& file, ImageFileType type) {
+    // A view of the surface's pixels: the largest map would otherwise be held twice.
+    const QImage image(reinterpret_cast<const uchar*>(surface.argbData()), surface.width(),
+                       surface.height(), static_cast<qsizetype>(surface.width()) * 4,
+                       QImage::Format_RGB32);
+    QSaveFile out(qtPath(file));
+    if (!out.open(QIODevice::WriteOnly)) return out.errorString().toStdString();
+    QImageWriter writer(&out, type == ImageFileType::Png ? "png" : "bmp");
+    if (!writer.write(image)) {
+        out.cancelWriting();
+        return writer.errorString().toStdString();
+    }
+    if (!out.commit()) return out.errorString().toStdString();
+    return std::nullopt;
+}
+
+int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
+    MapSettings settings = settingsFor(options);
+    TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2,
+                            errIsTerminal ? &err : nullptr);
+    drawMap(settings, options, surface);
+    surface.endProgressLine();
+    if (!surface.errors().empty()) {
+        err << RenderProgramName << ": " << settings.ElevationPath.string() << ": "
+            << surface.errors().front() << '\n';
+        return 1;
+    }
+    if (auto failure = writePicture(surface, options.output, options.outputType)) {
+        err << RenderProgramName << ": cannot write " << options.output.string() << ": "
+            << *failure << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int runCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal) {
+    const CommandLine command = parseCommandLine(arguments);
+    switch (command.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        out << command.message << '\n';
+        return 0;
+    case CommandLine::Action::UsageError:
+        err << RenderProgramName << ": " << command.message << '\n' << usageLine() << '\n';
+        return 2;
+    case CommandLine::Action::Render:
+        break;
+    }
+    return runRender(command.options, err, errIsTerminal);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "image_surface.h"
+#include "map_settings.h"
+#include "render_command_line.h"
+
+#include <QStringList>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace quorvel {
+
+// The settings the window would hold for these options, the file's layout decided by
+// its name as at start-up.
+MapSettings settingsFor(const RenderOptions& options);
+
+// Display Map and then Add Grid for each grid asked for, on the surface. The pass's
+// error, if it failed, is what the surface was shown; no grid is laid after one.
+void drawMap(MapSettings& settings, const RenderOptions& options, ImageSurface& surface);
+
+// Writes the picture whole or not at all: an existing file is either replaced by the
+// complete new one or left as it was. Nothing on success, otherwise the reason.
+std::optional<std::string> writePicture(const ImageSurface& surface,
+                                        const std::filesystem::path& file, ImageFileType type);
+
+// A whole run: draws, writes, and returns the exit status (0, or 1 when the drawing or
+// the writing failed, with the reason on err). Progress goes to err only when it is a
+// terminal.
+int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal);
+
+// The command: exit status 0, 1, or 2 for a usage error.
+int runCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err,
+                   bool errIsTerminal);
+
+}  // namespace quorvel

@@ -1,0 +1,170 @@
+#include "render_command_line.h"
+
+#include "elevation_colour.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+template <std::size_t N>
+using Choices = std::array<std::pair<const char*, std::int16_t>, N>;
+
+// Only the exact spellings are taken: a value like "07" or "640X320" is more likely a
+// slip than a wish, and the window offers no such entries either.
+constexpr Choices<6> MapSizes{{{"640x320", 640},
+                               {"800x400", 800},
+                               {"1024x512", 1024},
+                               {"1200x600", 1200},
+                               {"1600x800", 1600},
+                               {"4320x2160", 4320}}};
+constexpr Choices<2> Centres{{{"180", 0}, {"0", 1}}};
+constexpr Choices<2> Grids{{{"10", 0}, {"30", 1}}};
+constexpr Choices<7> Schemes{{{"0", 0}, {"1", 1}, {"2", 2}, {"4", 4}, {"5", 5}, {"7", 7}, {"8", 8}}};
+static_assert(Schemes.size() == ColourSchemes.size());
+
+template <std::size_t N>
+std::optional<std::int16_t> lookUp(const Choices<N>& choices, const QString& text) {
+    for (const auto& [name, value] : choices)
+        if (text == QLatin1String(name)) return value;
+    return std::nullopt;
+}
+
+template <std::size_t N>
+std::string choiceList(const Choices<N>& choices) {
+    std::string list;
+    for (const auto& choice : choices) list += (list.empty() ? "" : ", ") + std::string(choice.first);
+    return list;
+}
+
+std::filesystem::path localPath(const QString& text) {
+    return std::filesystem::path(QFile::encodeName(text).toStdString());
+}
+
+std::optional<ImageFileType> imageTypeFor(const QString& name) {
+    if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return ImageFileType::Bmp;
+    if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return ImageFileType::Png;
+    return std::nullopt;
+}
+
+CommandLine usageError(std::string message) {
+    CommandLine result;
+    result.action = CommandLine::Action::UsageError;
+    result.message = std::move(message);
+    return result;
+}
+
+std::string helpText(const QCommandLineParser& parser) {
+    // Qt's own text starts with its generic usage line; ours names every option.
+    QString options = parser.helpText();
+    options.remove(0, options.indexOf(QLatin1Char('\n')) + 1);
+    return usageLine() + "\n" + options.toStdString();
+}
+
+}  // namespace
+
+std::string usageLine() {
+    return std::string("Usage: ") + RenderProgramName +
+           " [--size 1024x512] [--centre 180|0] [--scheme 0] [--grid 10|30]..."
+           " --output FILE ELEVATION_FILE";
+}
+
+CommandLine parseCommandLine(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Draws the relief map of an ETOPO5 elevation file without a display."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption size(
+        QStringLiteral("size"),
+        QString::fromStdString("Map size in pixels: " + choiceList(MapSizes) + " (default 1024x512)."),
+        QStringLiteral("WxH"));
+    const QCommandLineOption centre(
+        QStringLiteral("centre"),
+        QStringLiteral("Meridian at the centre of the map: 180 (default) or 0."),
+        QStringLiteral("MERIDIAN"));
+    const QCommandLineOption scheme(
+        QStringLiteral("scheme"),
+        QString::fromStdString("Colour scheme: " + choiceList(Schemes) + " (default 0)."),
+        QStringLiteral("N"));
+    const QCommandLineOption grid(
+        QStringLiteral("grid"),
+        QStringLiteral("Lays a 10 or 30 degree grid over the map; may be repeated."),
+        QStringLiteral("DEGREES"));
+    const QCommandLineOption output(
+        QStringLiteral("output"),
+        QStringLiteral("The picture to write: a .bmp or .png file, replaced if it exists."),
+        QStringLiteral("FILE"));
+    parser.addOptions({size, centre, scheme, grid, output});
+    parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
+                                 QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
+                                                "in the dat row layout, any other in the wide one."));
+
+    if (!parser.parse(arguments)) return usageError(parser.errorText().toStdString());
+    if (parser.isSet(help)) {
+        CommandLine result;
+        result.action = CommandLine::Action::ShowHelp;
+        result.message = helpText(parser);
+        return result;
+    }
+    if (parser.isSet(version)) {
+        CommandLine result;
+        result.action = CommandLine::Action::ShowVersion;
+        result.message = std::string(RenderProgramName) + " " + RenderVersion;
+        return result;
+    }
+
+    for (const QCommandLineOption* single : {&size, &centre, &scheme, &output})
+        if (parser.values(*single).size() > 1)
+            return usageError("--" + single->names().front().toStdString() + " given more than once");
+
+    CommandLine result;
+    result.action = CommandLine::Action::Render;
+    RenderOptions& options = result.options;
+
+    // Each value is checked against its own list so the message can say what is allowed.
+    auto choose = [&parser](const QCommandLineOption& option, const auto& choices,
+                            std::int16_t& into) -> std::optional<std::string> {
+        if (!parser.isSet(option)) return std::nullopt;
+        const QString value = parser.value(option);
+        if (auto chosen = lookUp(choices, value)) {
+            into = *chosen;
+            return std::nullopt;
+        }
+        return "bad --" + option.names().front().toStdString() + " value '" + value.toStdString() +
+               "' (one of " + choiceList(choices) + ")";
+    };
+    if (auto bad = choose(size, MapSizes, options.mapWidth)) return usageError(*bad);
+    if (auto bad = choose(centre, Centres, options.meridianMode)) return usageError(*bad);
+    if (auto bad = choose(scheme, Schemes, options.colourScheme)) return usageError(*bad);
+    for (const QString& value : parser.values(grid)) {
+        auto entry = lookUp(Grids, value);
+        if (!entry) return usageError("bad --grid value '" + value.toStdString() + "' (10 or 30)");
+        options.grids.push_back(*entry);
+    }
+
+    if (!parser.isSet(output)) return usageError("--output FILE is missing");
+    const QString outputName = parser.value(output);
+    auto type = imageTypeFor(outputName);
+    if (!type)
+        return usageError("--output '" + outputName.toStdString() + "' must end in .bmp or .png");
+    options.output = localPath(outputName);
+    options.outputType = *type;
+
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) return usageError("ELEVATION_FILE is missing");
+    if (files.size() > 1)
+        return usageError("only one ELEVATION_FILE may be given, not " +
+                          std::to_string(files.size()));
+    if (files.front().isEmpty()) return usageError("ELEVATION_FILE is empty");
+    options.elevationFile = localPath(files.front());
+    return result;
+}
+
+}  // namespace quorvel

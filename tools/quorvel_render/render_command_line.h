@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+inline constexpr const char* RenderProgramName = "quorvel-render";
+inline constexpr const char* RenderVersion = "0.25";
+
+enum class ImageFileType { Bmp, Png };
+
+// What one run draws and where it goes, in the settings' own terms.
+struct RenderOptions {
+    std::int16_t mapWidth = 1024;
+    std::int16_t meridianMode = 0;
+    std::int16_t colourScheme = 0;
+    std::vector<std::int16_t> grids;  // Add Grid entries, in the order given
+    std::filesystem::path output;
+    ImageFileType outputType = ImageFileType::Bmp;
+    std::filesystem::path elevationFile;
+};
+
+struct CommandLine {
+    enum class Action { Render, ShowHelp, ShowVersion, UsageError };
+    Action action = Action::UsageError;
+    RenderOptions options;
+    std::string message;  // the help text, the version line, or what is wrong
+};
+
+// arguments as the process received them, the program's own name first.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+std::string usageLine();
+
+}  // namespace quorvel
