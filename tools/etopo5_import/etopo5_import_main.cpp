@@ -31,10 +31,12 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Writes a 5-minute global netCDF elevation grid as an elevation file. An OUTPUT name\n"
-        "that holds \".dat\" (in any case) gets 4320 big-endian heights a row from 0 degrees\n"
-        "east; any other name gets 4321 little-endian heights a row from 180W to 180E.\n"
-        "Rows run from 90N southwards; a 90S row is left out.");
+        "Writes a 5-minute global netCDF elevation grid as an elevation file. The grid has\n"
+        "4320 longitudes and either 2161 latitudes from pole to pole or 2160 from 90N down to\n"
+        "5 minutes short of 90S, stored in either order. An OUTPUT name that holds \".dat\"\n"
+        "(in any case) gets 4320 big-endian heights a row from 0 degrees east; any other name\n"
+        "gets 4321 little-endian heights a row from 180W to 180E. Rows run from 90N\n"
+        "southwards; a 90S row is left out. OUTPUT is replaced whole or not at all.");
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
     const QCommandLineOption variable(
         "variable", "The 2-D variable to read (default: the only one on latitude and longitude).",
