@@ -25,11 +25,14 @@ void SaveMapCommand::m_savemap_Click() {
         box_ = new SaveBox(settings_, picture_);
         box_->Form_Load();
     }
+    const bool wasOpen = box_->isVisible();
     box_->show();
     box_->move(box_->x(), twipsToPixels(SaveBoxTop));
     box_->move(twipsToPixels(SaveBoxLeft), box_->y());
-    box_->raise();
-    box_->activateWindow();
+    if (wasOpen) {
+        box_->raise();
+        box_->activateWindow();
+    }
 }
 
 SaveBox* SaveMapCommand::box() const { return box_ && !box_->unloaded() ? box_.data() : nullptr; }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "map_settings.h"
+#include "save_box.h"
+#include "save_map_command.h"
+#include "save_messages.h"
+#include "temp_folder.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+// A picture whose every pixel differs from its neighbours, so a shifted row, a lost
+// padding byte or a swapped channel shows.
+QImage patternPicture(int width, int height);
+
+struct ShownMessage {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+};
+
+// A current folder of its own, a picture, the Save Map command, and the message boxes
+// it would have shown.
+class SaveBoxTest : public testing::Test {
+protected:
+    SaveBoxTest();
+    ~SaveBoxTest() override;
+
+    SaveBox* open();
+    QLineEdit* nameBox() const;
+    QListWidget* fileList() const;
+    QPushButton* saveButton() const;
+    std::vector<std::string> listed() const;
+    void typeAndSave(const QString& name);
+    // Lets the closed dialog be deleted, as the event loop would.
+    static void deleteClosed();
+
+    std::filesystem::path mapsFolder() const { return folder_.path() / "Maps"; }
+    std::vector<std::string> mapsFolderFiles() const;
+
+    TempFolder folder_;
+    MapSettings settings_;
+    QImage picture_;
+    SaveMapCommand command_{settings_, picture_};
+    std::vector<ShownMessage> messages_;
+
+private:
+    std::filesystem::path previousFolder_;
+    MessageBoxRunner previousRunner_;
+};
+
+}  // namespace quorvel::test

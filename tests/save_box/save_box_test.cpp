@@ -1,0 +1,295 @@
+#include "save_box_fixture.h"
+
+#include "bmp_file.h"
+#include "elevation_file.h"
+#include "image_surface.h"
+#include "maps_folder.h"
+#include "render_map.h"
+#include "temp_folder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+#include <functional>
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString CreateFolderFailed = QStringLiteral("Error : Couldn't create directory !");
+
+QImage readBack(const fs::path& file) {
+    return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(SaveBoxTest, FirstOpenCreatesMapsFolderSilentlyListsCurrentFolderAndSavesIntoIt) {
+    writeBytes(folder_ / "etopo5.raw", {1, 2});
+    writeBytes(folder_ / "Notes.txt", {3});
+    fs::create_directory(folder_ / "sub");
+
+    SaveBox* box = open();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(fs::is_directory(mapsFolder()));
+    EXPECT_EQ(settings_.MapsFolder, folder_.path().string() + "/Maps");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"etopo5.raw", "Notes.txt"}));
+
+    typeAndSave(QStringLiteral("world"));
+    EXPECT_EQ(command_.box(), nullptr);
+    deleteClosed();
+    EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{"world.BMP"});
+    EXPECT_EQ(settings_.SaveName, "world.BMP");
+
+    // From the second load on the list shows the maps folder.
+    open();
+    EXPECT_EQ(listed(), std::vector<std::string>{"world.BMP"});
+}
+
+TEST_F(SaveBoxTest, ExistingEmptyMapsFolderGivesEmptyList) {
+    writeBytes(folder_ / "etopo5.raw", {1, 2});
+    fs::create_directory(mapsFolder());
+    open();
+    EXPECT_EQ(fileList()->count(), 0);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(SaveBoxTest, MapsAsFileIsReportedAndAFailedSaveKeepsProgramAndDialog) {
+    writeBytes(folder_ / "Maps", {9, 8, 7});
+    writeBytes(folder_ / "etopo5.raw", {1, 2});
+
+    open();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, CreateFolderFailed);
+    EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages_[0].title, QStringLiteral("Quorvel"));
+    EXPECT_EQ(messages_[0].buttons, QMessageBox::Ok);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"etopo5.raw", "Maps"}));
+
+    typeAndSave(QStringLiteral("map"));
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[1].text, QStringLiteral("Error 75: Path/File access error"));
+    EXPECT_EQ(messages_[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(messages_[1].title, QStringLiteral("Quorvel"));
+    ASSERT_NE(command_.box(), nullptr);
+    EXPECT_TRUE(command_.box()->isVisible());
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("map"));
+    EXPECT_EQ(readBytes(folder_ / "Maps"), (std::vector<std::uint8_t>{9, 8, 7}));
+}
+
+TEST_F(SaveBoxTest, NamesAreSavedAsTypedWithBmpAppendedUnlessHeld) {
+    struct Case {
+        QString typed;
+        std::vector<std::string> written;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("map"), {"map.BMP"}},
+        {QStringLiteral("map.bmp"), {"map.bmp.BMP"}},
+        {QStringLiteral("a.BMP.old"), {"a.BMP.old"}},
+        {QStringLiteral("   "), {"   .BMP"}},
+        {QString(), {}},
+    };
+    fs::create_directory(mapsFolder());
+    for (const Case& c : cases) {
+        SCOPED_TRACE("typed \"" + c.typed.toStdString() + "\"");
+        for (const auto& entry : fs::directory_iterator(mapsFolder())) fs::remove(entry.path());
+        open();
+        typeAndSave(c.typed);
+        EXPECT_EQ(command_.box(), nullptr) << "the dialog closes after Save";
+        deleteClosed();
+        EXPECT_EQ(mapsFolderFiles(), c.written);
+        EXPECT_TRUE(messages_.empty());
+    }
+}
+
+TEST_F(SaveBoxTest, ClickedEntryGoesIntoNameBoxAndSaveReplacesThatFile) {
+    fs::create_directory(mapsFolder());
+    writeBytes(mapsFolder() / "old.BMP", {1, 2, 3});
+    writeBytes(mapsFolder() / "other.txt", {4});
+    open();
+    ASSERT_EQ(listed(), (std::vector<std::string>{"old.BMP", "other.txt"}));
+
+    QListWidget* list = fileList();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("old.BMP"));
+    EXPECT_EQ(settings_.SaveName, "old.BMP");
+
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(readBack(mapsFolder() / "old.BMP"), picture_);
+    EXPECT_EQ(mapsFolderFiles(), (std::vector<std::string>{"old.BMP", "other.txt"}));
+}
+
+TEST_F(SaveBoxTest, SaveMapWhileOpenMovesTheSameDialogBackWithoutRefreshingItsList) {
+    fs::create_directory(mapsFolder());
+    writeBytes(mapsFolder() / "a.BMP", {1});
+    SaveBox* box = open();
+    EXPECT_EQ(box->frameGeometry().topLeft(), QPoint(0, 38));  // 0, 570 twips
+
+    box->move(200, 300);
+    writeBytes(mapsFolder() / "b.BMP", {2});
+    EXPECT_EQ(open(), box);
+    EXPECT_EQ(box->frameGeometry().topLeft(), QPoint(0, 38));
+    EXPECT_EQ(listed(), std::vector<std::string>{"a.BMP"});
+}
+
+// The widget Tab moves the focus to from w.
+QWidget* nextTabStop(QWidget* w) {
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    return next;
+}
+
+TEST_F(SaveBoxTest, DialogIsAModelessTopLevelWindowLaidOutInTwips) {
+    SaveBox* box = open();
+    EXPECT_TRUE(box->isWindow());
+    EXPECT_EQ(box->parentWidget(), nullptr);
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Save Map"));
+    EXPECT_EQ(box->size(), QSize(167, 210));  // 2505 x 3150 twips
+    EXPECT_EQ(box->findChild<QWidget*>(QStringLiteral("Frame1"))->geometry(), QRect(4, 0, 161, 209));
+    EXPECT_EQ(nameBox()->geometry(), QRect(16, 16, 129, 22));
+    EXPECT_EQ(fileList()->geometry(), QRect(16, 44, 129, 132));
+    EXPECT_EQ(saveButton()->geometry(), QRect(54, 181, 54, 21));
+    EXPECT_EQ(saveButton()->text(), QStringLiteral("&Save"));
+    for (QWidget* w : {static_cast<QWidget*>(nameBox()), static_cast<QWidget*>(fileList())}) {
+        EXPECT_EQ(w->font().family(), QStringLiteral("MS Sans Serif"));
+        EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 9.75);
+    }
+    EXPECT_EQ(box->focusWidget(), saveButton());
+    EXPECT_EQ(nextTabStop(saveButton()), nameBox());
+    EXPECT_EQ(nextTabStop(nameBox()), fileList());
+    EXPECT_EQ(nextTabStop(fileList()), saveButton());
+}
+
+TEST_F(SaveBoxTest, KeyPressRightAfterOpeningClosesWithoutWriting) {
+    SaveBox* box = open();
+    QTest::keyClick(box->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(command_.box(), nullptr);
+    deleteClosed();
+    EXPECT_TRUE(mapsFolderFiles().empty());
+}
+
+TEST_F(SaveBoxTest, BmpHoldsThePicturePixelForPixel) {
+    open();
+    typeAndSave(QStringLiteral("pixels"));
+    const QImage back = readBack(mapsFolder() / "pixels.BMP");
+    EXPECT_EQ(back.size(), picture_.size());
+    EXPECT_EQ(back, picture_);
+}
+
+// The file may not grow past limit bytes while it lives: the write fails as on a full
+// disk, without needing one.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(SaveBoxTest, FailedWriteLeavesTheExistingFileWhole) {
+    fs::create_directory(mapsFolder());
+    const QImage earlier = patternPicture(16, 8);
+    writeBmpFile(earlier, QString::fromStdString((mapsFolder() / "keep.BMP").string()));
+    const auto before = readBytes(mapsFolder() / "keep.BMP");
+
+    open();
+    {
+        FileSizeLimit limit(4096);
+        typeAndSave(QStringLiteral("keep"));
+    }
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("Error 75:"))) << messages_[0].text.toStdString();
+    ASSERT_NE(command_.box(), nullptr);
+    EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));
+    EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before);
+    EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{"keep.BMP"}) << "no half-written file left";
+
+    // Once the file can be written, the same dialog saves it.
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(readBack(mapsFolder() / "keep.BMP"), picture_);
+}
+
+// The window's picture as the drawing pass reaches it, with a hook where the window
+// would let pending events run.
+class PictureSurface : public MapSurface {
+public:
+    explicit PictureSurface(QImage& picture) : picture_(picture) {}
+    std::function<void()> onPendingEvents;
+
+    void UsePixelScale() override {}
+    void PlotPoint(float x, float y, std::uint32_t colour) override {
+        const int px = static_cast<int>(std::nearbyint(x)), py = static_cast<int>(std::nearbyint(y));
+        if (picture_.rect().contains(px, py)) picture_.setPixel(px, py, argbFromColour(colour));
+    }
+    void SetBusyPointer(bool) override {}
+    void ShowProgress(const std::string&) override {}
+    void SetMenuEnabled(std::string_view, bool) override {}
+    void ProcessPendingEvents() override {
+        if (onPendingEvents) onPendingEvents();
+        QCoreApplication::processEvents();
+    }
+    void ShowErrorMessage(const std::string& text) override { ADD_FAILURE() << text; }
+
+private:
+    QImage& picture_;
+};
+
+TEST_F(SaveBoxTest, SaveDuringDrawingWritesWhatIsDrawnSoFar) {
+    writeElevationFile(folder_ / "etopo5.raw", false, 2160,
+                       [](int record, int cell) { return (record * 7 + cell * 3) % 7000 - 2500; });
+    settings_.ElevationPath = folder_ / "etopo5.raw";
+    settings_.FileLayout = WideRowLayout;
+    settings_.ColumnLimit = 4320;
+    settings_.MapWidth = 640;
+    settings_.SampleStep = sampleStepFor(4320, 640);
+    settings_.ColourScheme = 8;
+    picture_ = QImage(640, 320, QImage::Format_RGB32);
+    picture_.fill(argbFromColour(PictureBackColour));
+    const QImage blank = picture_;
+
+    open();
+    QTest::keyClicks(nameBox(), QStringLiteral("partial"));
+    PictureSurface surface(picture_);
+    int rows = 0;
+    QImage atSave;
+    surface.onPendingEvents = [&] {
+        if (++rows != 100) return;
+        atSave = picture_.copy();
+        QTest::mouseClick(saveButton(), Qt::LeftButton);
+    };
+    MapRenderer(settings_, surface).RenderMap();
+
+    ASSERT_EQ(rows, 320);
+    const QImage saved = readBack(mapsFolder() / "partial.BMP");
+    EXPECT_EQ(saved, atSave);
+    EXPECT_NE(saved, picture_) << "the drawing went on after the save";
+    EXPECT_NE(saved, blank);
+    EXPECT_EQ(saved.copy(0, 100, 640, 220), blank.copy(0, 100, 640, 220));
+}
+
+TEST(MapsFolderTest, FolderAndNameAreJoinedAsTheyAre) {
+    EXPECT_EQ(mapsFolderFor("/"), "//Maps");
+    EXPECT_EQ(mapsFolderFor("/home/ann"), "/home/ann/Maps");
+    EXPECT_EQ(mapFilePath("/home/ann/Maps", " my map.BMP"), "/home/ann/Maps/ my map.BMP");
+}
+
+}  // namespace
+}  // namespace quorvel::test
