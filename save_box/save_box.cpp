@@ -70,7 +70,6 @@ void SaveBox::createControls() {
     NewMap = new QLineEdit(Frame1);
     NewMap->setObjectName(QStringLiteral("NewMap"));
     NewMap->setFont(nameFont());
-    NewMap->setMaxLength(32767);  // the widget's largest; a name is not cut short
     place(NewMap, NewMapPlace);
 
     FileList = new QListWidget(Frame1);
