@@ -1,0 +1,107 @@
+#include "render_command_line.h"
+#include "render_test_support.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::test {
+namespace {
+
+QStringList withProgram(QStringList arguments) {
+    arguments.prepend(QStringLiteral("quorvel-render"));
+    return arguments;
+}
+
+// What each accepted value turns into, checked on the parsed options since a wrong
+// mapping would still draw a plausible map.
+TEST(RenderCommandLine, TakesEveryListedValue) {
+    struct Accepted {
+        QStringList options;
+        std::int16_t mapWidth, meridianMode, colourScheme;
+        std::vector<std::int16_t> grids;
+    };
+    const std::vector<Accepted> cases{
+        {{}, 1024, 0, 0, {}},
+        {{"--size", "640x320"}, 640, 0, 0, {}},
+        {{"--size", "800x400"}, 800, 0, 0, {}},
+        {{"--size", "1200x600"}, 1200, 0, 0, {}},
+        {{"--size", "1600x800"}, 1600, 0, 0, {}},
+        {{"--size", "4320x2160"}, 4320, 0, 0, {}},
+        {{"--centre", "180"}, 1024, 0, 0, {}},
+        {{"--centre", "0"}, 1024, 1, 0, {}},
+        {{"--scheme", "1"}, 1024, 0, 1, {}},
+        {{"--scheme", "2"}, 1024, 0, 2, {}},
+        {{"--scheme", "4"}, 1024, 0, 4, {}},
+        {{"--scheme", "5"}, 1024, 0, 5, {}},
+        {{"--scheme", "7"}, 1024, 0, 7, {}},
+        {{"--scheme", "8"}, 1024, 0, 8, {}},
+        {{"--grid", "30", "--grid", "10", "--grid", "30"}, 1024, 0, 0, {1, 0, 1}},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CommandLine parsed = parseCommandLine(
+            withProgram(QStringList(c.options) << "--output" << "a.PnG" << "dir/etopo5.dat"));
+        ASSERT_EQ(parsed.action, CommandLine::Action::Render) << parsed.message;
+        EXPECT_EQ(parsed.options.mapWidth, c.mapWidth);
+        EXPECT_EQ(parsed.options.meridianMode, c.meridianMode);
+        EXPECT_EQ(parsed.options.colourScheme, c.colourScheme);
+        EXPECT_EQ(parsed.options.grids, c.grids);
+        EXPECT_EQ(parsed.options.outputType, ImageFileType::Png);
+        EXPECT_EQ(parsed.options.output, "a.PnG");
+        EXPECT_EQ(parsed.options.elevationFile, "dir/etopo5.dat");
+    }
+}
+
+// Every usage error exits 2 with the usage line, before anything is read or written.
+TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
+    const std::vector<QStringList> cases{
+        {},
+        {"etopo5.raw"},
+        {"--output", "map.bmp"},
+        {"--output", "map.bmp", ""},
+        {"--output", "map.bmp", "etopo5.raw", "etopo5.dat"},
+        {"--output", "map.jpg", "etopo5.raw"},
+        {"--output", "map", "etopo5.raw"},
+        {"--output", "map.bmp.txt", "etopo5.raw"},
+        {"--output", "map.bmp", "--output", "other.bmp", "etopo5.raw"},
+        {"--size", "1024x513", "--output", "map.bmp", "etopo5.raw"},
+        {"--size", "1024X512", "--output", "map.bmp", "etopo5.raw"},
+        {"--size", "640x320", "--size", "800x400", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "90", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "3", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "6", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "9", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "-1", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "07", "--output", "map.bmp", "etopo5.raw"},
+        {"--grid", "20", "--output", "map.bmp", "etopo5.raw"},
+        {"--colour", "7", "--output", "map.bmp", "etopo5.raw"},
+        {"--output", "map.bmp", "etopo5.raw", "--size"},
+    };
+    TempFolder folder;
+    writeElevationFile(folder / "etopo5.raw", false, 1, scrambledHeight);
+    const auto before = folderListing(folder.path());
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE("arguments: " + c.join(' ').toStdString());
+        ProcessResult run = runRenderCommand(c, folder.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("Usage: quorvel-render [--size"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(folderListing(folder.path()), before);
+    }
+}
+
+TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
+    TempFolder folder;
+    ProcessResult help = runRenderCommand({"--help"}, folder.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.out.rfind("Usage: quorvel-render [--size 1024x512]", 0), 0u) << help.out;
+    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--output"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+    ProcessResult version = runRenderCommand({"--version"}, folder.path());
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quorvel-render 0.25\n");
+}
+
+}  // namespace
+}  // namespace quorvel::test

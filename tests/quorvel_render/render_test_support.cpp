@@ -1,0 +1,115 @@
+#include "render_test_support.h"
+
+#include "elevation_file.h"
+#include "grid_overlay.h"
+#include "map_settings.h"
+#include "render_map.h"
+#include "temp_folder.h"
+
+#include <QImage>
+#include <QProcess>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+
+namespace quorvel::test {
+
+namespace {
+
+TempFolder& sharedFolder() {
+    static TempFolder folder;
+    return folder;
+}
+
+std::filesystem::path writeShared(const std::string& name, bool dat) {
+    auto path = sharedFolder() / name;
+    writeElevationFile(path, dat, ElevationRows, scrambledHeight);
+    return path;
+}
+
+std::string hex(std::uint32_t argb) {
+    std::ostringstream text;
+    text << "0x" << std::hex << argb;
+    return text.str();
+}
+
+}  // namespace
+
+int scrambledHeight(int record, int cell) { return (record * 7919 + cell * 104729) % 15000 - 9000; }
+
+const std::filesystem::path& fullWideFile() {
+    static const auto path = writeShared("etopo5.raw", false);
+    return path;
+}
+
+const std::filesystem::path& fullDatFile() {
+    static const auto path = writeShared("ETOPO5.DAT", true);
+    return path;
+}
+
+ProcessResult runRenderCommand(const QStringList& arguments,
+                               const std::filesystem::path& workingFolder) {
+    QProcess process;
+    process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
+    process.start(QStringLiteral(QUORVEL_RENDER_COMMAND), arguments);
+    ProcessResult result;
+    if (!process.waitForFinished(120'000)) {
+        process.kill();
+        process.waitForFinished(5'000);
+        ADD_FAILURE() << "quorvel-render did not finish: " << process.errorString().toStdString();
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput().toStdString();
+    result.err = process.readAllStandardError().toStdString();
+    return result;
+}
+
+ImageSurface referenceMap(const MapRequest& request) {
+    MapSettings settings;
+    settings.ElevationFile = request.file.filename().string();
+    settings.ElevationPath = request.file;
+    settings.FileLayout = request.layout;
+    settings.ColumnLimit = request.layout == DatRowLayout ? 4319 : 4320;
+    settings.MapWidth = request.mapWidth;
+    settings.SampleStep = sampleStepFor(settings.ColumnLimit, settings.MapWidth);
+    settings.MeridianMode = request.meridianMode;
+    settings.ColourScheme = request.colourScheme;
+    ImageSurface surface(request.mapWidth, request.mapWidth / 2);
+    MapRenderer(settings, surface).RenderMap();
+    EXPECT_TRUE(surface.errors().empty()) << surface.errors().front();
+    for (std::int16_t grid : request.grids) m_grid_Click(settings, surface, grid);
+    return surface;
+}
+
+::testing::AssertionResult sameAsImageFile(const ImageSurface& expected,
+                                           const std::filesystem::path& imageFile) {
+    QImage read(QString::fromStdString(imageFile.string()));
+    if (read.isNull()) return ::testing::AssertionFailure() << imageFile << " does not read as an image";
+    if (read.width() != expected.width() || read.height() != expected.height())
+        return ::testing::AssertionFailure() << imageFile << " is " << read.width() << " x "
+                                             << read.height() << ", not " << expected.width()
+                                             << " x " << expected.height();
+    read = read.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < expected.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(read.constScanLine(y));
+        const std::uint32_t* want = expected.argbData() + static_cast<std::size_t>(y) * expected.width();
+        auto [got, wanted] = std::mismatch(row, row + expected.width(), want);
+        if (got != row + expected.width())
+            return ::testing::AssertionFailure()
+                   << "pixel (" << (got - row) << ", " << y << ") is " << hex(*got)
+                   << ", the in-memory surface has " << hex(*wanted);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> folderListing(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace quorvel::test

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "image_surface.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorvel::test {
+
+// Heights that differ from one cell and one record to the next, across every band and
+// gradient of the schemes, so a cell or record read in the wrong place shows.
+int scrambledHeight(int record, int cell);
+
+// Full-size files of both layouts with scrambledHeight, written once per test run:
+// "etopo5.raw" (wide) and "ETOPO5.DAT" (dat, a name that only lower-cased holds ".dat").
+const std::filesystem::path& fullWideFile();
+const std::filesystem::path& fullDatFile();
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs quorvel-render with the arguments, stdout and stderr captured (neither is a
+// terminal). Gives up, and fails the test, after two minutes.
+ProcessResult runRenderCommand(const QStringList& arguments,
+                               const std::filesystem::path& workingFolder);
+
+struct MapRequest {
+    std::filesystem::path file;
+    std::int16_t layout;
+    std::int16_t mapWidth;
+    std::int16_t meridianMode;
+    std::int16_t colourScheme;
+    std::vector<std::int16_t> grids;
+};
+
+// The map drawn by the core on the in-memory surface, as the window would draw it.
+ImageSurface referenceMap(const MapRequest& request);
+
+// Every pixel of the image file equals the surface's.
+::testing::AssertionResult sameAsImageFile(const ImageSurface& expected,
+                                           const std::filesystem::path& imageFile);
+
+std::vector<std::string> folderListing(const std::filesystem::path& folder);
+
+}  // namespace quorvel::test
