@@ -28,6 +28,7 @@ std::filesystem::path pathOf(const QString& argument) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("etopo5-import");
+    QCoreApplication::setApplicationVersion(QUORVEL_VERSION);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -41,12 +42,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption variable(
         "variable", "The 2-D variable to read (default: the only one on latitude and longitude).",
         "NAME");
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(help);
     parser.addOption(variable);
     parser.addPositionalArgument("INPUT", "The netCDF grid to read.");
     parser.addPositionalArgument("OUTPUT", "The elevation file to write; replaced whole.");
 
     if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
+    if (parser.isSet(version)) {
+        std::printf("etopo5-import %s\n", QUORVEL_VERSION);
+        return 0;
+    }
     if (parser.isSet(help)) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
