@@ -1,0 +1,43 @@
+#include "fatal_error.h"
+
+#include "error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int OutOfMemory = 7;
+
+QString describe(const std::exception& error) {
+    if (const auto* e = dynamic_cast<const Error*>(&error))
+        return QString("Error %1: %2").arg(e->number()).arg(QString::fromStdString(e->text()));
+    if (dynamic_cast<const std::bad_alloc*>(&error))
+        return QString("Error %1: Out of memory").arg(OutOfMemory);
+    return QString("Error: %1").arg(QString::fromLocal8Bit(error.what()));
+}
+
+}  // namespace
+
+void endProgramNow(int exitCode) {
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+void reportFatalError(const std::exception& error) {
+    const QString text = describe(error);
+    std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
+    if (QApplication::instance()) {
+        QMessageBox box(QMessageBox::Critical, "Quorvel", text, QMessageBox::Ok);
+        box.exec();
+    }
+    endProgramNow(EXIT_FAILURE);
+}
+
+}  // namespace quorvel

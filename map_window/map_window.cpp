@@ -1,0 +1,472 @@
+#include "map_window.h"
+
+#include "colour_key_frame.h"
+#include "context_ids.h"
+#include "elevation_file.h"
+#include "error.h"
+#include "fatal_error.h"
+#include "folder_listing.h"
+#include "grid_overlay.h"
+#include "map_picture.h"
+#include "save_map_command.h"
+#include "scroll_layout.h"
+#include "twips.h"
+#include "window_icon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace quorvel {
+
+namespace {
+
+constexpr const char* ProgramTitle = "Quorvel";
+constexpr const char* CaptionStart = "Quorvel - v ";
+constexpr const char* CaptionReading = "  -  Reading data from ";
+
+// The client area of the restored window.
+constexpr int RestoredClientWidth = 12900;
+constexpr int RestoredClientHeight = 8955;
+
+constexpr QRgb WindowBackColour = qRgb(255, 255, 192);
+
+// The toolkit's maximum of a bar whose maximum the program has not set yet.
+constexpr int DefaultScrollMaximum = 32767;
+constexpr int ScrollSmallChange = 100;
+constexpr int ScrollLargeChange = 1000;
+
+// A width or height the window refuses.
+constexpr int InvalidPropertyValue = 380;
+
+struct MapSizeEntry {
+    const char* caption;
+    std::int16_t width;  // pixels
+    std::int32_t twips;  // picture width
+};
+constexpr std::array<MapSizeEntry, 6> MapSizes{{{"640 x 320", 640, 9600},
+                                                {"800 x 400", 800, 12000},
+                                                {"1024x512", 1024, 15360},
+                                                {"1200x600", 1200, 18000},
+                                                {"1600x800", 1600, 24000},
+                                                {"4320x2160", 4320, 64800}}};
+constexpr std::int16_t StartMapSize = 2;
+
+// Colour Scheme entries; an empty caption is a separator.
+constexpr std::array<const char*, 9> SchemeCaptions{
+    "&Green/blue (solid)", "Green/blue (land relief)", "Green/blue (land relief/bathymetry)", "",
+    "Olive relief",        "&Olive relief + bathymetry", "", "&Coloured Relief (with key)",
+    "&Graduated Relief + bathymetry"};
+// Schemes above this one show the key.
+constexpr std::int16_t LastSchemeWithoutKey = 6;
+
+void place(QWidget* widget, const TwipsRect& r) {
+    widget->setGeometry(twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width),
+                        twipsToPixels(r.height));
+}
+
+std::int16_t entryIndex(std::size_t i) { return static_cast<std::int16_t>(i); }
+
+}  // namespace
+
+MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
+    : QMainWindow(parent), settings_(settings), renderer_(settings, *this) {
+    setObjectName("MapWindow");
+    createControls();
+    createActions();
+    createMenus();
+    saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image());
+    setWindowIcon(globeIcon());
+    resize(twipsToPixels(RestoredClientWidth),
+           twipsToPixels(RestoredClientHeight) + menuBar()->sizeHint().height());
+    layout()->activate();
+}
+
+MapWindow::~MapWindow() = default;
+
+void MapWindow::createControls() {
+    client_ = new QWidget(this);
+    client_->setObjectName("client");
+    QPalette palette = client_->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(WindowBackColour));
+    client_->setPalette(palette);
+    client_->setAutoFillBackground(true);
+    // Where the family is missing, prefer the narrow sans faces drawn to its measure
+    // over the system's default, which is too wide for the key's captions.
+    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans",
+                                                 "Arial", "Nimbus Sans", "Helvetica"});
+    QFont font("MS Sans Serif");
+    font.setPointSizeF(8.25);
+    font.setBold(true);
+    client_->setFont(font);
+    client_->installEventFilter(this);
+    setCentralWidget(client_);
+
+    // Created first, so it lies beneath everything else.
+    dmap_ = new MapPicture(client_);
+    dmap_->setObjectName("dmap");
+    placePicture();
+
+    altKey_ = new ColourKeyFrame(client_);
+    altKey_->hide();
+    connect(altKey_->hideButton(), &QPushButton::clicked, this,
+            [this] { runHandler([this] { HideButton_Click(); }); });
+
+    auto makeBar = [this](Qt::Orientation orientation, const char* name, const TwipsRect& r) {
+        auto* bar = new QScrollBar(orientation, client_);
+        bar->setObjectName(name);
+        bar->setRange(0, DefaultScrollMaximum);
+        bar->setSingleStep(ScrollSmallChange);
+        bar->setPageStep(ScrollLargeChange);
+        // The picture follows when the thumb is dropped, not while it is dragged.
+        bar->setTracking(false);
+        place(bar, r);
+        bar->hide();
+        return bar;
+    };
+    hscrbar_ = makeBar(Qt::Horizontal, "Hscrbar", hscrbarTwips_);
+    vscrbar_ = makeBar(Qt::Vertical, "Vscrbar", vscrbarTwips_);
+    connect(hscrbar_, &QScrollBar::valueChanged, this,
+            [this] { runHandler([this] { Hscrbar_Change(); }); });
+    connect(vscrbar_, &QScrollBar::valueChanged, this,
+            [this] { runHandler([this] { Vscrbar_Change(); }); });
+
+    corner_ = new QPushButton(client_);
+    corner_->setObjectName("corner");
+    corner_->setEnabled(false);
+    corner_->setFocusPolicy(Qt::NoFocus);
+    place(corner_, cornerTwips_);
+    corner_->hide();
+}
+
+void MapWindow::createActions() {
+    auto action = [this](const QString& caption, const QString& name) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(name);
+        return a;
+    };
+    auto onTrigger = [this](QAction* a, auto handler) {
+        connect(a, &QAction::triggered, this, [handler] { runHandler(handler); });
+    };
+
+    m_end_ = action("E&xit", "m_end");
+    onTrigger(m_end_, [this] { m_end_Click(); });
+
+    for (std::size_t i = 0; i < m_scalepct_.size(); ++i) {
+        m_scalepct_[i] = action(MapSizes[i].caption, QString("m_scalepct(%1)").arg(i));
+        onTrigger(m_scalepct_[i], [this, i] { m_scalepct_Click(entryIndex(i)); });
+    }
+    const std::array<QString, 2> meridians{QString::fromUtf8("Centre meridian 180\u00B0"),
+                                           QString::fromUtf8("Centre meridian 000\u00B0")};
+    for (std::size_t i = 0; i < m_deg_.size(); ++i) {
+        m_deg_[i] = action(meridians[i], QString("m_deg(%1)").arg(i));
+        onTrigger(m_deg_[i], [this, i] { m_deg_Click(entryIndex(i)); });
+    }
+    const std::array<const char*, 2> grids{"10 degree", "30 degree"};
+    for (std::size_t i = 0; i < m_grid_.size(); ++i) {
+        m_grid_[i] = action(grids[i], QString("m_grid(%1)").arg(i));
+        onTrigger(m_grid_[i], [this, i] { m_grid_Click(entryIndex(i)); });
+    }
+    for (std::size_t i = 0; i < m_setcol_.size(); ++i) {
+        m_setcol_[i] = action(SchemeCaptions[i], QString("m_setcol(%1)").arg(i));
+        if (*SchemeCaptions[i] == '\0')
+            m_setcol_[i]->setSeparator(true);
+        else
+            onTrigger(m_setcol_[i], [this, i] { m_setcol_Click(entryIndex(i)); });
+    }
+
+    m_drawmap_ = action("&Display Map      ", "m_drawmap");
+    onTrigger(m_drawmap_, [this] { m_drawmap_Click(); });
+    m_savemap_ = action("&Save Map      ", "m_savemap");
+    m_savemap_->setEnabled(false);
+    onTrigger(m_savemap_, [this] { saveMap_->m_savemap_Click(); });
+
+    const std::array<const char*, 2> helps{"&Help File", "&Copyright and Version       "};
+    for (std::size_t i = 0; i < m_help_.size(); ++i) {
+        m_help_[i] = action(helps[i], QString("m_help(%1)").arg(i));
+        onTrigger(m_help_[i], [this, i] { m_help_Click(settings_, this, entryIndex(i)); });
+    }
+    prcent_ = action("", "prcent");
+}
+
+void MapWindow::createMenus() {
+    QMenuBar* bar = menuBar();
+    auto menu = [bar](const char* caption, const char* name) {
+        QMenu* m = bar->addMenu(caption);
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    m_file_ = menu("&File      ", "m_file");
+    m_file_->addAction(m_end_);
+
+    m_scale_ = menu("&Map Size      ", "m_scale");
+    for (QAction* a : m_scalepct_) m_scale_->addAction(a);
+    connect(m_scale_, &QMenu::aboutToShow, this, [this] { runHandler([this] { m_scale_Click(); }); });
+
+    m_long_ = menu("&World Map Type   ", "m_long");
+    for (QAction* a : m_deg_) m_long_->addAction(a);
+
+    m_g_ = menu("Add &Grid      ", "m_g");
+    for (QAction* a : m_grid_) m_g_->addAction(a);
+
+    m_colours_ = menu("&Colour Scheme      ", "m_colours");
+    for (QAction* a : m_setcol_) m_colours_->addAction(a);
+    connect(m_colours_, &QMenu::aboutToShow, this,
+            [this] { runHandler([this] { m_colours_Click(); }); });
+
+    bar->addAction(m_drawmap_);
+    bar->addAction(m_savemap_);
+
+    m_h_ = menu("&Help                                                      ", "m_h");
+    for (QAction* a : m_help_) m_h_->addAction(a);
+
+    bar->addAction(prcent_);
+}
+
+bool MapWindow::Form_Load() {
+    if (!GetETOPO5()) return false;
+    mapscroll();
+    SetHelpFile(settings_, helpOwnerHandle(this));
+    m_scalepct_Click(StartMapSize);
+    return true;
+}
+
+bool MapWindow::GetETOPO5() {
+    const std::filesystem::path folder = std::filesystem::current_path();
+    file1_ = listFiles(folder, ElevationFilePattern);
+    const auto choice = chooseElevationFile(file1_);
+    if (!choice) {
+        QMessageBox box(QMessageBox::Critical, MissingFileTitle,
+                        QFile::decodeName(QByteArray::fromStdString(missingFileMessage(folder.string()))),
+                        QMessageBox::Ok);
+        box.exec();
+        return false;
+    }
+    applyElevationFile(settings_, *choice, folder);
+    return true;
+}
+
+void MapWindow::Form_Activate() {
+    if (file1_.empty()) return;
+    setWindowTitle(QString(CaptionStart) + QUORVEL_VERSION + CaptionReading +
+                   QFile::decodeName(QByteArray::fromStdString(file1_.front())));
+}
+
+// Map commands -------------------------------------------------------------------------
+
+void MapWindow::m_scale_Click() { SetMenuEnabled(menu::SaveMap, false); }
+
+void MapWindow::m_scalepct_Click(std::int16_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= MapSizes.size()) return;
+    const MapSizeEntry& entry = MapSizes[static_cast<std::size_t>(index)];
+    settings_.MapWidth = entry.width;
+    const std::int32_t width = entry.twips;
+    const std::int16_t height = toInt16(width * 0.5);
+    dmapTwips_.width = width;
+    dmapTwips_.height = height;
+    placePicture();
+    checksize(width, height);
+    settings_.SampleStep = sampleStepFor(settings_.ColumnLimit, settings_.MapWidth);
+}
+
+void MapWindow::m_deg_Click(std::int16_t index) { settings_.MeridianMode = index; }
+
+void MapWindow::m_colours_Click() { altKey_->hide(); }
+
+void MapWindow::HideButton_Click() { m_colours_Click(); }
+
+void MapWindow::m_setcol_Click(std::int16_t index) {
+    settings_.ColourScheme = index;
+    if (index > LastSchemeWithoutKey) altKey_->show();
+    m_drawmap_Click();
+}
+
+void MapWindow::m_drawmap_Click() {
+    renderer_.m_drawmap_Click();
+    dmap_->flush();
+}
+
+void MapWindow::m_grid_Click(std::int16_t index) {
+    quorvel::m_grid_Click(settings_, *this, index);
+    dmap_->flush();
+}
+
+void MapWindow::m_end_Click() {
+    QuitHelp(settings_);
+    endProgramNow(EXIT_SUCCESS);
+}
+
+// The drawing surface ------------------------------------------------------------------
+
+void MapWindow::UsePixelScale() { dmap_->prepareForPlotting(); }
+
+void MapWindow::PlotPoint(float x, float y, std::uint32_t colour) { dmap_->plot(x, y, colour); }
+
+void MapWindow::SetBusyPointer(bool busy) {
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        dmap_->setCursor(Qt::WaitCursor);
+    else
+        dmap_->unsetCursor();
+}
+
+void MapWindow::ShowProgress(const std::string& text) {
+    // Most rows show the percentage of the row before; relaying out the menu bar for
+    // an unchanged caption would cost more than drawing the row.
+    const QString caption = QString::fromStdString(text);
+    if (prcent_->text() != caption) prcent_->setText(caption);
+}
+
+QAction* MapWindow::menuAction(std::string_view name) const {
+    if (name == menu::DrawMap) return m_drawmap_;
+    if (name == menu::SaveMap) return m_savemap_;
+    if (name == menu::Scale) return m_scale_->menuAction();
+    if (name == menu::Long) return m_long_->menuAction();
+    if (name == menu::Grid) return m_g_->menuAction();
+    if (name == menu::Colours) return m_colours_->menuAction();
+    return nullptr;
+}
+
+void MapWindow::SetMenuEnabled(std::string_view menuName, bool enabled) {
+    QAction* a = menuAction(menuName);
+    if (!a) throw std::invalid_argument("no menu named " + std::string(menuName));
+    a->setEnabled(enabled);
+}
+
+void MapWindow::ProcessPendingEvents() {
+    dmap_->flushIfDue();
+    QCoreApplication::processEvents();
+    dmap_->prepareForPlotting();
+    if (closed_) throw DrawingAbandoned{};
+}
+
+void MapWindow::ShowErrorMessage(const std::string& text) {
+    dmap_->flush();
+    QMessageBox box(QMessageBox::NoIcon, ProgramTitle, QString::fromStdString(text),
+                    QMessageBox::Ok, this);
+    box.exec();
+}
+
+const QImage& MapWindow::picture() const { return dmap_->image(); }
+
+// Scroll bars --------------------------------------------------------------------------
+
+QSize MapWindow::outerSize() const {
+    if (shown_) return frameGeometry().size();
+    // Before it is first shown the window is as large as it will be when it opens
+    // maximised.
+    const QScreen* s = screen();
+    return s ? s->availableGeometry().size() : frameGeometry().size();
+}
+
+double MapWindow::outerWidth() const { return pixelsToTwips(outerSize().width()); }
+double MapWindow::outerHeight() const { return pixelsToTwips(outerSize().height()); }
+double MapWindow::innerWidth() const { return pixelsToTwips(client_->width()); }
+double MapWindow::innerHeight() const { return pixelsToTwips(client_->height()); }
+
+void MapWindow::checksize(std::int32_t width, std::int16_t height) {
+    const BarVisibility bars = barsFor(outerWidth(), outerHeight(), width, height);
+    hscrbar_->setVisible(bars.horizontal);
+    vscrbar_->setVisible(bars.vertical);
+    corner_->setVisible(bars.corner);
+}
+
+void MapWindow::setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value) {
+    if ((field == &TwipsRect::width || field == &TwipsRect::height) && value < 0.0f)
+        throw Error(InvalidPropertyValue, "Invalid property value");
+    rect.*field = static_cast<int>(std::nearbyint(value));
+    place(widget, rect);
+}
+
+void MapWindow::mapscroll() {
+    // A step the window refuses ends the layout where it is; the next resize starts
+    // it again from the first step.
+    try {
+        const auto sw = static_cast<float>(innerWidth());
+        const auto sh = static_cast<float>(innerHeight());
+        setTwips(hscrbar_, hscrbarTwips_, &TwipsRect::left, 0.0f);
+        setTwips(hscrbar_, hscrbarTwips_, &TwipsRect::top, sh - static_cast<float>(hscrbarTwips_.height));
+        setTwips(hscrbar_, hscrbarTwips_, &TwipsRect::width, sw - static_cast<float>(vscrbarTwips_.width));
+        setTwips(corner_, cornerTwips_, &TwipsRect::width, static_cast<float>(vscrbarTwips_.width));
+        setTwips(corner_, cornerTwips_, &TwipsRect::height, static_cast<float>(hscrbarTwips_.height));
+        setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::left, sw - static_cast<float>(vscrbarTwips_.width));
+        setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::top, 0.0f);
+        setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::height, sh - static_cast<float>(hscrbarTwips_.height));
+        setTwips(corner_, cornerTwips_, &TwipsRect::left, static_cast<float>(vscrbarTwips_.left));
+        setTwips(corner_, cornerTwips_, &TwipsRect::top, static_cast<float>(hscrbarTwips_.top));
+    } catch (const std::exception&) {
+    }
+}
+
+void MapWindow::Form_Resize() { mapscroll(); }
+
+void MapWindow::scrollChange(QScrollBar* bar, double inner, double pictureSize,
+                             int TwipsRect::*offset) {
+    // A maximum below zero (the window has grown past the picture while the bar stayed
+    // visible) is taken as zero: the picture goes back against the edge.
+    const int maximum = std::max<int>(scrollMaximum(inner, pictureSize), 0);
+    {
+        // Lowering the maximum brings the value down with it; that is this change's
+        // own doing, not a new one.
+        const QSignalBlocker blocker(bar);
+        bar->setMaximum(maximum);
+    }
+    dmapTwips_.*offset = -TwipsPerScrollUnit * bar->value();
+    placePicture();
+}
+
+void MapWindow::Hscrbar_Change() {
+    scrollChange(hscrbar_, innerWidth(), dmapTwips_.width, &TwipsRect::left);
+}
+
+void MapWindow::Vscrbar_Change() {
+    scrollChange(vscrbar_, innerHeight(), dmapTwips_.height, &TwipsRect::top);
+}
+
+void MapWindow::placePicture() {
+    dmap_->move(twipsToPixels(dmapTwips_.left), twipsToPixels(dmapTwips_.top));
+    const int width = twipsToPixels(dmapTwips_.width), height = twipsToPixels(dmapTwips_.height);
+    if (dmap_->image().width() != width || dmap_->image().height() != height)
+        dmap_->resizePicture(width, height);
+}
+
+// Window events ------------------------------------------------------------------------
+
+void MapWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        runHandler([this] { Form_Activate(); });
+    QMainWindow::changeEvent(event);
+}
+
+void MapWindow::showEvent(QShowEvent* event) {
+    shown_ = true;
+    QMainWindow::showEvent(event);
+}
+
+void MapWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window ends the run. A drawing in progress notices at its next event
+    // run and gives up there.
+    closed_ = true;
+    event->accept();
+    QCoreApplication::quit();
+}
+
+bool MapWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == client_ && event->type() == QEvent::Resize)
+        runHandler([this] { Form_Resize(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace quorvel

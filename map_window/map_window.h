@@ -1,0 +1,144 @@
+#pragma once
+
+#include "colour_key.h"
+#include "map_settings.h"
+#include "map_surface.h"
+#include "render_map.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QScrollBar;
+
+namespace quorvel {
+
+class ColourKeyFrame;
+class MapPicture;
+class SaveMapCommand;
+
+// The program's main window: the menu bar every action starts from, the map picture
+// the drawing pass and the grid paint on, the colour key and the scroll bars that move
+// a map larger than the window. The window is the drawing surface; the drawing itself
+// is the renderer's.
+class MapWindow : public QMainWindow, public MapSurface {
+    Q_OBJECT
+
+public:
+    explicit MapWindow(MapSettings& settings, QWidget* parent = nullptr);
+    ~MapWindow() override;
+
+    // Start-up before the window is shown. False when there is no elevation file: the
+    // missing-file message has been shown and the program is to end.
+    bool Form_Load();
+
+    // The drawing surface.
+    void UsePixelScale() override;
+    void PlotPoint(float x, float y, std::uint32_t colour) override;
+    void SetBusyPointer(bool busy) override;
+    void ShowProgress(const std::string& text) override;
+    void SetMenuEnabled(std::string_view menuName, bool enabled) override;
+    void ProcessPendingEvents() override;
+    void ShowErrorMessage(const std::string& text) override;
+
+    // Menu commands, as the menus run them.
+    void m_scale_Click();
+    void m_scalepct_Click(std::int16_t index);
+    void m_deg_Click(std::int16_t index);
+    void m_colours_Click();
+    void m_setcol_Click(std::int16_t index);
+    void m_drawmap_Click();
+    void m_grid_Click(std::int16_t index);
+    void HideButton_Click();
+    [[noreturn]] void m_end_Click();
+
+    // Scroll bars.
+    void checksize(std::int32_t width, std::int16_t height);
+    void mapscroll();
+    void Form_Resize();
+    void Hscrbar_Change();
+    void Vscrbar_Change();
+
+    // The caption, set whenever the window becomes active.
+    void Form_Activate();
+
+    const QImage& picture() const;
+    // Places and sizes as the window keeps them, in twips; the widgets show them
+    // rounded to pixels.
+    TwipsRect pictureTwips() const noexcept { return dmapTwips_; }
+    TwipsRect hscrbarTwips() const noexcept { return hscrbarTwips_; }
+    TwipsRect vscrbarTwips() const noexcept { return vscrbarTwips_; }
+    TwipsRect cornerTwips() const noexcept { return cornerTwips_; }
+    // The window's size with its frame, and its client area, in twips.
+    double outerWidth() const;
+    double outerHeight() const;
+    double innerWidth() const;
+    double innerHeight() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool GetETOPO5();
+    QSize outerSize() const;
+    void createControls();
+    void createActions();
+    void createMenus();
+    QAction* menuAction(std::string_view name) const;
+    void placePicture();
+    void setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value);
+    void scrollChange(QScrollBar* bar, double inner, double pictureSize, int TwipsRect::*offset);
+
+    MapSettings& settings_;
+    MapRenderer renderer_;
+
+    QWidget* client_ = nullptr;
+    MapPicture* dmap_ = nullptr;
+    ColourKeyFrame* altKey_ = nullptr;
+    QScrollBar* hscrbar_ = nullptr;
+    QScrollBar* vscrbar_ = nullptr;
+    QPushButton* corner_ = nullptr;
+    std::unique_ptr<SaveMapCommand> saveMap_;
+
+    // File1: the listing of the current folder when the window was made, never
+    // refreshed.
+    std::vector<std::string> file1_;
+
+    // Places and sizes before the first layout.
+    TwipsRect dmapTwips_{0, 0, 11655, 8895};
+    TwipsRect hscrbarTwips_{0, 12000, 10575, 255};
+    TwipsRect vscrbarTwips_{12600, 0, 255, 8895};
+    TwipsRect cornerTwips_{12000, 7200, 375, 255};
+
+    QMenu* m_file_ = nullptr;
+    QMenu* m_scale_ = nullptr;
+    QMenu* m_long_ = nullptr;
+    QMenu* m_g_ = nullptr;
+    QMenu* m_colours_ = nullptr;
+    QMenu* m_h_ = nullptr;
+    QAction* m_end_ = nullptr;
+    std::array<QAction*, 6> m_scalepct_{};
+    std::array<QAction*, 2> m_deg_{};
+    std::array<QAction*, 2> m_grid_{};
+    std::array<QAction*, 9> m_setcol_{};
+    QAction* m_drawmap_ = nullptr;
+    QAction* m_savemap_ = nullptr;
+    std::array<QAction*, 2> m_help_{};
+    QAction* prcent_ = nullptr;
+
+    bool busy_ = false;
+    bool shown_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace quorvel

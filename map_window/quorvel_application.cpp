@@ -1,0 +1,19 @@
+#include "quorvel_application.h"
+
+#include "fatal_error.h"
+#include "window_icon.h"
+
+namespace quorvel {
+
+QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName("Quorvel");
+    setWindowIcon(globeIcon());
+}
+
+bool QuorvelApplication::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    runHandler([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+}  // namespace quorvel

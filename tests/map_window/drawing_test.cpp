@@ -1,0 +1,83 @@
+#include "grid_overlay.h"
+#include "image_surface.h"
+#include "render_map.h"
+#include "window_fixture.h"
+
+#include <QPixmap>
+
+#include <cstring>
+
+namespace quorvel::test {
+namespace {
+
+// What the headless renderer makes of the same settings: the drawing pass on a picture
+// in memory.
+ImageSurface referenceMap(const MapSettings& windowSettings, bool draw,
+                          std::initializer_list<std::int16_t> grids) {
+    MapSettings s = windowSettings;
+    ImageSurface surface(s.MapWidth, s.MapWidth / 2);
+    if (draw) MapRenderer(s, surface).RenderMap();
+    for (std::int16_t g : grids) m_grid_Click(s, surface, g);
+    return surface;
+}
+
+// Index of the first pixel where the two differ, or -1.
+long firstDifference(const QImage& image, const ImageSurface& reference) {
+    if (image.width() != reference.width() || image.height() != reference.height()) return 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        const std::uint32_t* want = reference.argbData() + static_cast<std::ptrdiff_t>(y) * reference.width();
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] | 0xFF000000u) != want[x]) return static_cast<long>(y) * image.width() + x;
+    }
+    return -1;
+}
+
+struct DrawCase {
+    const char* file;
+    int size;
+    int meridian;
+    int scheme;
+};
+
+class DrawingTest : public WindowTest, public ::testing::WithParamInterface<DrawCase> {};
+
+TEST_P(DrawingTest, WindowShowsTheSameMapAsTheHeadlessRenderer) {
+    const DrawCase& c = GetParam();
+    startIn({c.file});
+    trigger(QString("m_scalepct(%1)").arg(c.size));
+    trigger(QString("m_deg(%1)").arg(c.meridian));
+    trigger(QString("m_setcol(%1)").arg(c.scheme));
+    ASSERT_TRUE(catcher_->boxes().empty());
+
+    const ImageSurface reference = referenceMap(settings_, true, {});
+    EXPECT_EQ(firstDifference(window_->picture(), reference), -1);
+    // The widget paints the image as it stands.
+    EXPECT_EQ(firstDifference(control("dmap")->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                              reference),
+              -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DrawingTest,
+                         ::testing::Values(DrawCase{"etopo5.raw", 0, 1, 7},
+                                           DrawCase{"etopo5.raw", 5, 0, 5},
+                                           DrawCase{"etopo5.dat", 1, 0, 8}));
+
+TEST_F(DrawingTest, GridLiesOverWhatThePictureHoldsUntilTheNextDrawing) {
+    startIn();
+    trigger("m_scalepct(0)");
+    // Before any map: on the back colour.
+    trigger("m_grid(0)");
+    EXPECT_EQ(settings_.GridDivisions, 36);
+    EXPECT_EQ(firstDifference(window_->picture(), referenceMap(settings_, false, {0})), -1);
+
+    trigger("m_drawmap");
+    EXPECT_EQ(firstDifference(window_->picture(), referenceMap(settings_, true, {})), -1);
+    trigger("m_grid(1)");
+    trigger("m_grid(0)");
+    EXPECT_EQ(settings_.GridDivisions, 36);
+    EXPECT_EQ(firstDifference(window_->picture(), referenceMap(settings_, true, {1, 0})), -1);
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,132 @@
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdio>
+
+namespace quorvel::test {
+
+const std::filesystem::path& sharedElevationFile(bool datLayout) {
+    static TempFolder folder;
+    static std::filesystem::path files[2];
+    std::filesystem::path& file = files[datLayout ? 1 : 0];
+    if (file.empty()) {
+        file = folder / (datLayout ? "pattern.dat" : "pattern.raw");
+        writeElevationFile(file, datLayout, 2160, patternHeight);
+    }
+    return file;
+}
+
+MessageBoxCatcher::MessageBoxCatcher() {
+    connect(&timer_, &QTimer::timeout, this, &MessageBoxCatcher::answer);
+    timer_.start(5);
+}
+
+void MessageBoxCatcher::answer() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->isVisible()) continue;
+        boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        std::fprintf(stderr, "box %s: %s\n", box->windowTitle().toUtf8().constData(),
+                         box->text().toUtf8().constData());
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->reject();
+    }
+}
+
+void duringEventRun(int run, std::function<void()> action) {
+    if (run <= 1)
+        QTimer::singleShot(0, qApp, std::move(action));
+    else
+        QTimer::singleShot(0, qApp, [run, action] { duringEventRun(run - 1, action); });
+}
+
+WindowTest::~WindowTest() {
+    window_.reset();
+    std::filesystem::current_path(previousFolder_);
+}
+
+void WindowTest::startIn(const std::vector<std::string>& files) {
+    for (const std::string& name : files) {
+        const bool dat = name.find(".dat") != std::string::npos ||
+                         name.find(".DAT") != std::string::npos;
+        std::filesystem::create_hard_link(sharedElevationFile(dat), folder_ / name);
+    }
+    start();
+}
+
+void WindowTest::startWithShortFile(const std::string& name, int records) {
+    writeElevationFile(folder_ / name, false, records, patternHeight);
+    start();
+}
+
+void WindowTest::start() {
+    std::filesystem::current_path(folder_.path());
+    window_ = std::make_unique<MapWindow>(settings_);
+    loaded_ = window_->Form_Load();
+}
+
+QAction* WindowTest::action(const QString& name) const {
+    auto* a = window_->findChild<QAction*>(name);
+    EXPECT_NE(a, nullptr) << name.toStdString();
+    return a;
+}
+
+QScrollBar* WindowTest::bar(const QString& name) const {
+    return window_->findChild<QScrollBar*>(name);
+}
+
+QWidget* WindowTest::control(const QString& name) const {
+    auto* w = window_->findChild<QWidget*>(name);
+    EXPECT_NE(w, nullptr) << name.toStdString();
+    return w;
+}
+
+std::vector<bool> WindowTest::menuStates() const {
+    std::vector<bool> states;
+    for (const char* name : {"m_drawmap", "m_savemap", "m_scale", "m_long", "m_g", "m_colours"})
+        states.push_back(action(name)->isEnabled());
+    return states;
+}
+
+void WindowTest::trigger(const QString& name) const { action(name)->trigger(); }
+
+void WindowTest::openMenu(const QString& name) const {
+    auto* menu = window_->findChild<QMenu*>(name);
+    ASSERT_NE(menu, nullptr);
+    menu->popup(window_->mapToGlobal(QPoint(0, 0)));
+    menu->hide();
+}
+
+void WindowTest::showWithClientSize(int width, int height) {
+    window_->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    QWidget* client = window_->centralWidget();
+    for (int attempt = 0; attempt < 3 && client->size() != QSize(width, height); ++attempt) {
+        window_->resize(window_->size() + QSize(width, height) - client->size());
+        QTRY_COMPARE_WITH_TIMEOUT(client->size().isValid(), true, 2000);
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(client->size(), QSize(width, height));
+}
+
+void WindowTest::showWithOuterSize(int width, int height) {
+    window_->setMinimumSize(1, 1);
+    window_->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    for (int attempt = 0; attempt < 3 && window_->frameGeometry().size() != QSize(width, height);
+         ++attempt) {
+        window_->resize(window_->size() + QSize(width, height) - window_->frameGeometry().size());
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(window_->frameGeometry().size(), QSize(width, height));
+}
+
+}  // namespace quorvel::test

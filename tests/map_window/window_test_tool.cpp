@@ -1,0 +1,89 @@
+// Helper of the test on a real X server: writes the elevation file the program reads,
+// draws the reference map the window must show, and finds that map in a screenshot.
+#include "elevation_file.h"
+#include "elevation_pattern.h"
+#include "image_surface.h"
+#include "render_map.h"
+#include "temp_folder.h"
+
+#include "folder_listing.h"
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace quorvel;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: window_test_tool write FILE\n"
+                 "       window_test_tool render FILE OUT.png WIDTH MERIDIAN_MODE SCHEME\n"
+                 "       window_test_tool find SCREENSHOT.png MAP.png\n");
+    return 2;
+}
+
+int write(const char* file) {
+    const bool dat = toLowerAscii(file).find(".dat") != std::string::npos;
+    test::writeElevationFile(file, dat, ElevationRows, test::patternHeight);
+    return 0;
+}
+
+int render(const char* file, const char* out, int width, int mode, int scheme) {
+    const std::filesystem::path path(file);
+    const auto choice = chooseElevationFile({path.filename().string()});
+    MapSettings s;
+    applyElevationFile(s, *choice, path.parent_path());
+    s.MapWidth = static_cast<std::int16_t>(width);
+    s.SampleStep = sampleStepFor(s.ColumnLimit, s.MapWidth);
+    s.MeridianMode = static_cast<std::int16_t>(mode);
+    s.ColourScheme = static_cast<std::int16_t>(scheme);
+    ImageSurface surface(width, width / 2);
+    MapRenderer(s, surface).RenderMap();
+    if (!surface.errors().empty()) {
+        std::fprintf(stderr, "%s\n", surface.errors().front().c_str());
+        return 1;
+    }
+    QImage image(reinterpret_cast<const uchar*>(surface.argbData()), width, width / 2,
+                 QImage::Format_RGB32);
+    return image.save(out) ? 0 : 1;
+}
+
+bool matchesAt(const QImage& shot, const QImage& map, int left, int top) {
+    for (int y = 0; y < map.height(); ++y)
+        for (int x = 0; x < map.width(); ++x)
+            if ((shot.pixel(left + x, top + y) & 0xFFFFFFu) != (map.pixel(x, y) & 0xFFFFFFu))
+                return false;
+    return true;
+}
+
+// The map lies at the client area's top-left corner, below the menu bar: look for it
+// there, and print where it was found.
+int find(const char* shotFile, const char* mapFile) {
+    const QImage shot = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
+    const QImage map = QImage(mapFile).convertToFormat(QImage::Format_RGB32);
+    if (shot.isNull() || map.isNull()) {
+        std::fprintf(stderr, "cannot read %s or %s\n", shotFile, mapFile);
+        return 2;
+    }
+    for (int top = 0; top <= std::min(200, shot.height() - map.height()); ++top)
+        for (int left = 0; left <= std::min(20, shot.width() - map.width()); ++left)
+            if (matchesAt(shot, map, left, top)) {
+                std::printf("%d %d\n", left, top);
+                return 0;
+            }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "write") == 0) return write(argv[2]);
+    if (argc == 7 && std::strcmp(argv[1], "render") == 0)
+        return render(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+    if (argc == 4 && std::strcmp(argv[1], "find") == 0) return find(argv[2], argv[3]);
+    return usage();
+}
