@@ -1,0 +1,115 @@
+// RenderMap on the in-memory surface for the six map sizes, over a full-size elevation
+// file written at start-up. Reported per sample: items_per_second counts plotted samples.
+
+#include "elevation_file.h"
+#include "image_surface.h"
+#include "map_settings.h"
+#include "render_map.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+std::filesystem::path benchFile;
+
+// Smooth continents and basins, so the colour look-ups hit the table the way real
+// terrain does rather than at random.
+std::int16_t terrainHeight(int record, int cell) {
+    const double lon = cell * 2.0 * std::numbers::pi / 4320.0;
+    const double lat = (record - 1080.5) * std::numbers::pi / 2160.0;
+    const double h = 4500.0 * std::sin(3.0 * lon) * std::cos(2.0 * lat) +
+                     1500.0 * std::sin(11.0 * lon + 5.0 * lat) - 1200.0;
+    return static_cast<std::int16_t>(std::lround(h));
+}
+
+std::filesystem::path writeWideFile() {
+    std::string folder = (std::filesystem::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("cannot make a temporary folder");
+    const auto path = std::filesystem::path(folder) / "etopo5.raw";
+    std::ofstream out(path, std::ios::binary);
+    std::vector<std::int16_t> record(WideRecordValues);
+    for (int n = 1; n <= ElevationRows; ++n) {
+        for (int i = 0; i < WideRecordValues; ++i) record[static_cast<std::size_t>(i)] = terrainHeight(n, i % 4320);
+        out.write(reinterpret_cast<const char*>(record.data()),
+                  static_cast<std::streamsize>(WideRecordLength));
+    }
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    return path;
+}
+
+// Counts the samples of one pass, which the pass itself does not report.
+class CountingSurface final : public ImageSurface {
+public:
+    using ImageSurface::ImageSurface;
+    void PlotPoint(float x, float y, std::uint32_t colour) override {
+        ++plots;
+        ImageSurface::PlotPoint(x, y, colour);
+    }
+    std::int64_t plots = 0;
+};
+
+MapSettings settingsFor(std::int16_t width) {
+    MapSettings settings;
+    settings.ElevationFile = "etopo5.raw";
+    settings.ElevationPath = benchFile;
+    settings.FileLayout = WideRowLayout;
+    settings.ColumnLimit = columnLimitFor(WideRowLayout);
+    settings.MapWidth = width;
+    settings.SampleStep = sampleStepFor(settings.ColumnLimit, width);
+    settings.MeridianMode = 1;
+    settings.ColourScheme = 7;
+    return settings;
+}
+
+void BM_RenderMap(benchmark::State& state) {
+    const auto width = static_cast<std::int16_t>(state.range(0));
+    MapSettings settings = settingsFor(width);
+    CountingSurface counter(width, width / 2);
+    MapRenderer(settings, counter).RenderMap();
+    if (!counter.errors().empty()) {
+        state.SkipWithError(counter.errors().front().c_str());
+        return;
+    }
+
+    ImageSurface surface(width, width / 2);
+    MapRenderer renderer(settings, surface);
+    for (auto _ : state) {
+        renderer.RenderMap();
+        benchmark::DoNotOptimize(surface.argbData());
+    }
+    state.SetItemsProcessed(counter.plots * state.iterations());
+    state.counters["samples"] = static_cast<double>(counter.plots);
+}
+
+BENCHMARK(BM_RenderMap)
+    ->ArgName("width")
+    ->Arg(640)
+    ->Arg(800)
+    ->Arg(1024)
+    ->Arg(1200)
+    ->Arg(1600)
+    ->Arg(4320)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    quorvel::benchFile = quorvel::writeWideFile();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(quorvel::benchFile.parent_path());
+    return 0;
+}
