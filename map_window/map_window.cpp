@@ -158,6 +158,14 @@ void MapWindow::createActions() {
     auto onTrigger = [this](QAction* a, auto handler) {
         connect(a, &QAction::triggered, this, [handler] { runHandler(handler); });
     };
+    // A drawing lets events run for as long as it takes. Started from inside the menu
+    // bar's own handling of a click or key, it would leave the menu bar in the middle of
+    // that handling, and a menu opened during the drawing (Exit, Help) would be closed
+    // again when it returned; so a drawing starts once the menu bar is done.
+    auto onTriggerDraw = [this](QAction* a, auto handler) {
+        connect(a, &QAction::triggered, this, [handler] { runHandler(handler); },
+                Qt::QueuedConnection);
+    };
 
     m_end_ = action("E&xit", "m_end");
     onTrigger(m_end_, [this] { m_end_Click(); });
@@ -182,11 +190,11 @@ void MapWindow::createActions() {
         if (*SchemeCaptions[i] == '\0')
             m_setcol_[i]->setSeparator(true);
         else
-            onTrigger(m_setcol_[i], [this, i] { m_setcol_Click(entryIndex(i)); });
+            onTriggerDraw(m_setcol_[i], [this, i] { m_setcol_Click(entryIndex(i)); });
     }
 
     m_drawmap_ = action("&Display Map      ", "m_drawmap");
-    onTrigger(m_drawmap_, [this] { m_drawmap_Click(); });
+    onTriggerDraw(m_drawmap_, [this] { m_drawmap_Click(); });
     m_savemap_ = action("&Save Map      ", "m_savemap");
     m_savemap_->setEnabled(false);
     onTrigger(m_savemap_, [this] { saveMap_->m_savemap_Click(); });

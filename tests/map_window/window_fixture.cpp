@@ -42,10 +42,17 @@ void MessageBoxCatcher::answer() {
 }
 
 void duringEventRun(int run, std::function<void()> action) {
-    if (run <= 1)
-        QTimer::singleShot(0, qApp, std::move(action));
-    else
-        QTimer::singleShot(0, qApp, [run, action] { duringEventRun(run - 1, action); });
+    // A timer object, not a queued call: it fires only when events run, never when a
+    // test merely delivers the calls it has queued.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, run, action]() mutable {
+        if (--run > 0) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
 }
 
 WindowTest::~WindowTest() {
@@ -96,7 +103,11 @@ std::vector<bool> WindowTest::menuStates() const {
     return states;
 }
 
-void WindowTest::trigger(const QString& name) const { action(name)->trigger(); }
+void WindowTest::trigger(const QString& name) const {
+    action(name)->trigger();
+    // Drawing commands start once the menu bar is done: run them now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
 
 void WindowTest::openMenu(const QString& name) const {
     auto* menu = window_->findChild<QMenu*>(name);

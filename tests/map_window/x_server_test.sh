@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The program on a real X server with a window manager, driven by key presses as a
+# person would: a map drawn in the window must show the same pixels as the headless
+# renderer's, Exit must end a drawing at once, and without an elevation file only the
+# missing-file message may appear.
+# Usage: x_server_test.sh QUORVEL WINDOW_TEST_TOOL [QUORVEL_RENDER]
+set -euo pipefail
+QUORVEL="$(realpath "$1")"
+TOOL="$(realpath "$2")"
+RENDER="${3:+$(realpath -m "$3")}"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/x_session.sh"
+
+WORK="$(mktemp -d)"
+PROGRAM_PID=""
+cleanup() {
+  [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
+  stop_x_session
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
+  exit 1
+}
+
+# start_program FOLDER: runs the program there, in the background.
+start_program() {
+  (cd "$1" && exec "$QUORVEL") >"$WORK/program.log" 2>&1 &
+  PROGRAM_PID=$!
+}
+
+# wait_program_exit SECONDS: the program's exit status, once it has ended.
+wait_program_exit() {
+  timeout "$1" tail --pid="$PROGRAM_PID" -f /dev/null || return 124
+  local status=0
+  wait "$PROGRAM_PID" || status=$?
+  PROGRAM_PID=""
+  return "$status"
+}
+
+keys() {
+  local k
+  for k in "$@"; do
+    xdotool key --clearmodifiers "$k"
+    sleep 0.3
+  done
+}
+
+command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v openbox >/dev/null &&
+  command -v import >/dev/null || fail "needs xvfb, openbox, xdotool and imagemagick"
+start_x_session 1280x1024 || fail "no X session"
+
+echo "--- no elevation file: the message box alone"
+mkdir "$WORK/empty"
+start_program "$WORK/empty"
+box="$(wait_for_window '^Missing ETOPO5 file$' 20)" || fail "no missing-file message"
+if xdotool search --name '^Quorvel - v' >/dev/null 2>&1; then fail "a main window was shown"; fi
+xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+keys Return
+wait_program_exit 10 || [ $? -ne 124 ] || fail "the program did not end after the message"
+
+echo "--- a map drawn with key presses"
+mkdir "$WORK/map"
+"$TOOL" write "$WORK/map/etopo5.raw"
+start_program "$WORK/map"
+window="$(wait_for_window '^Quorvel - v 0\.25  -  Reading data from etopo5\.raw$' 20)" ||
+  fail "no main window with the expected caption"
+xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ || fail "not maximised"
+timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+
+# World Map Type, second entry: centre meridian 0; then Colour Scheme, Olive relief +
+# bathymetry, which draws at once.
+keys alt+w Down Return alt+c o
+if [ -x "$RENDER" ]; then
+  "$RENDER" --size 1024x512 --centre 0 --scheme 5 --output "$WORK/reference.png" \
+    "$WORK/map/etopo5.raw" >/dev/null || fail "quorvel-render failed"
+else
+  "$TOOL" render "$WORK/map/etopo5.raw" "$WORK/reference.png" 1024 1 5 || fail "reference failed"
+fi
+found=""
+for _ in $(seq 1 60); do
+  timeout 20 import -window "$window" "$WORK/shot.png" 2>/dev/null || true
+  if found="$("$TOOL" find "$WORK/shot.png" "$WORK/reference.png")"; then break; fi
+  found=""
+  sleep 0.5
+done
+[ -n "$found" ] || { cp "$WORK/shot.png" /tmp/quorvel-x-server-test-shot.png 2>/dev/null || true
+  fail "the window does not show the map (last screenshot: /tmp/quorvel-x-server-test-shot.png)"; }
+echo "map found at $found in the window"
+
+echo "--- Exit during a drawing of the largest map"
+keys alt+m Down Down Down Down Down Return
+xdotool key --clearmodifiers alt+d
+sleep 0.05
+xdotool key --clearmodifiers alt+f
+sleep 0.1
+xdotool key --clearmodifiers x
+status=0
+wait_program_exit 10 || status=$?
+[ "$status" -ne 124 ] || fail "Exit did not end the program"
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS"
