@@ -25,6 +25,8 @@ void MapPicture::resizePicture(int width, int height) {
         std::memcpy(next.scanLine(row), image_.constScanLine(row),
                     static_cast<std::size_t>(keepWidth) * sizeof(std::uint32_t));
     image_ = std::move(next);
+    width_ = static_cast<float>(width);
+    height_ = static_cast<float>(height);
     prepareForPlotting();
     clearDirty();
     resize(width, height);

@@ -34,8 +34,7 @@ public:
         const float px = std::nearbyint(x);
         const float py = std::nearbyint(y);
         // Written so that NaN falls outside too.
-        if (!(px >= 0.0f && px < static_cast<float>(image_.width()) && py >= 0.0f &&
-              py < static_cast<float>(image_.height())))
+        if (!(px >= 0.0f && px < width_ && py >= 0.0f && py < height_))
             return;
         const int ix = static_cast<int>(px), iy = static_cast<int>(py);
         reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(iy) * stride_)[ix] =
@@ -67,6 +66,10 @@ private:
     void clearDirty();
 
     QImage image_;
+    // The image's size, kept here for plotting: the image's own accessors are calls
+    // into the library, too slow for millions of points.
+    float width_ = 0.0f;
+    float height_ = 0.0f;
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     int dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_;

@@ -1,0 +1,121 @@
+// The 4320x2160 map drawn in the window (its per-row events, progress caption and
+// repaints included) and on the in-memory surface, over the same elevation file: the
+// one named on the command line (say data/etopo5.raw), or a full-size file of made-up
+// terrain written at start-up. Runs on Qt's offscreen platform unless told otherwise.
+//
+//   window_draw_bench [--benchmark_...] [ELEVATION_FILE]
+
+#include "elevation_file.h"
+#include "image_surface.h"
+#include "map_settings.h"
+#include "map_window.h"
+#include "render_map.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <numbers>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+std::filesystem::path benchFolder;
+
+std::int16_t terrainHeight(int record, int cell) {
+    const double lon = cell * 2.0 * std::numbers::pi / 4320.0;
+    const double lat = (record - 1080.5) * std::numbers::pi / 2160.0;
+    const double h = 4500.0 * std::sin(3.0 * lon) * std::cos(2.0 * lat) +
+                     1500.0 * std::sin(11.0 * lon + 5.0 * lat) - 1200.0;
+    return static_cast<std::int16_t>(std::lround(h));
+}
+
+void writeTerrain(const std::filesystem::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    std::vector<std::int16_t> record(WideRecordValues);
+    for (int n = 1; n <= ElevationRows; ++n) {
+        for (int i = 0; i < WideRecordValues; ++i)
+            record[static_cast<std::size_t>(i)] = terrainHeight(n, i % 4320);
+        out.write(reinterpret_cast<const char*>(record.data()),
+                  static_cast<std::streamsize>(WideRecordLength));
+    }
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+// A folder holding only the elevation file, as the program is started in.
+void prepareFolder(const char* source) {
+    std::string folder = (std::filesystem::temp_directory_path() / "quorvel-window-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data())) throw std::runtime_error("cannot make a temporary folder");
+    benchFolder = folder;
+    const auto file = benchFolder / "etopo5.raw";
+    if (source)
+        std::filesystem::create_symlink(std::filesystem::absolute(source), file);
+    else
+        writeTerrain(file);
+}
+
+void BM_WindowDraw4320(benchmark::State& state) {
+    std::filesystem::current_path(benchFolder);
+    MapSettings settings;
+    MapWindow window(settings);
+    if (!window.Form_Load()) {
+        state.SkipWithError("no elevation file");
+        return;
+    }
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    window.findChild<QAction*>("m_scalepct(5)")->trigger();
+    auto* draw = window.findChild<QAction*>("m_drawmap");
+    auto* progress = window.findChild<QAction*>("prcent");
+    for (auto _ : state) {
+        draw->trigger();
+        // The command starts once the event that triggered it is done, and ends with
+        // the last row drawn and its repaint scheduled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        // The last repaint itself.
+        QCoreApplication::processEvents();
+    }
+    if (progress->text() != " 100% completed") state.SkipWithError("the drawing did not finish");
+    state.SetItemsProcessed(state.iterations() * 4320 * 2159);
+}
+BENCHMARK(BM_WindowDraw4320)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InMemoryDraw4320(benchmark::State& state) {
+    MapSettings s;
+    const auto choice = chooseElevationFile({"etopo5.raw"});
+    applyElevationFile(s, *choice, benchFolder);
+    s.MapWidth = 4320;
+    s.SampleStep = sampleStepFor(s.ColumnLimit, s.MapWidth);
+    ImageSurface surface(4320, 2160);
+    MapRenderer renderer(s, surface);
+    for (auto _ : state) renderer.RenderMap();
+    if (!surface.errors().empty()) state.SkipWithError(surface.errors().front().c_str());
+    state.SetItemsProcessed(state.iterations() * 4320 * 2159);
+}
+BENCHMARK(BM_InMemoryDraw4320)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace quorvel
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    if (argc > 2) {
+        std::cerr << "usage: window_draw_bench [--benchmark_...] [ELEVATION_FILE]\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    quorvel::prepareFolder(argc == 2 ? argv[1] : nullptr);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(quorvel::benchFolder);
+    return 0;
+}
