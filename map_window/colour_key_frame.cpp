@@ -21,7 +21,9 @@ void place(QWidget* widget, const TwipsRect& r) {
 ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(KeyCaption), parent) {
     setObjectName("AltKey");
     // The key stands in front of the map on a face of its own, not the window's colour.
-    setPalette(QApplication::palette(this));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(face);
     setAutoFillBackground(true);
     place(this, KeyFrame);
     for (int row = 0; row < KeyRowCount; ++row) {
