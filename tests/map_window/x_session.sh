@@ -4,33 +4,23 @@
 
 X_SESSION_PIDS=()
 
-# The first display number with neither a lock file nor a socket.
-free_display_number() {
-  local n
-  for n in $(seq 90 299); do
-    if [ ! -e "/tmp/.X${n}-lock" ] && [ ! -e "/tmp/.X11-unix/X${n}" ]; then
-      echo "$n"
-      return 0
-    fi
-  done
-  return 1
-}
-
 # start_x_session [WIDTHxHEIGHT]: sets DISPLAY to a fresh Xvfb with openbox running.
+# Xvfb takes the first free display number itself and reports it, so two sessions
+# started at the same moment cannot end up on one server.
 start_x_session() {
-  local geometry="${1:-1600x1200}" n tries
-  for tries in 1 2 3; do
-    n="$(free_display_number)" || { echo "no free X display number" >&2; return 1; }
-    Xvfb ":$n" -screen 0 "${geometry}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
-    X_SESSION_PIDS+=($!)
-    export DISPLAY=":$n"
-    if timeout 15 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done'; then
-      break
-    fi
-    kill "${X_SESSION_PIDS[-1]}" 2>/dev/null || true
-    unset 'X_SESSION_PIDS[-1]'
-    [ "$tries" -eq 3 ] && { echo "Xvfb did not start" >&2; return 1; }
-  done
+  local geometry="${1:-1600x1200}" numberfile n
+  numberfile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 "${geometry}x24" -nolisten tcp -noreset 3>"$numberfile" >/dev/null 2>&1 &
+  X_SESSION_PIDS+=($!)
+  timeout 15 bash -c "until [ -s '$numberfile' ]; do sleep 0.1; done" ||
+    { rm -f "$numberfile"; echo "Xvfb did not start" >&2; return 1; }
+  n="$(tr -dc 0-9 <"$numberfile")"
+  rm -f "$numberfile"
+  export DISPLAY=":$n"
+  # Programs started from here show on this server, whatever the tests around chose.
+  export QT_QPA_PLATFORM=xcb
+  timeout 15 bash -c 'until xdpyinfo >/dev/null 2>&1; do sleep 0.1; done' ||
+    { echo "Xvfb on $DISPLAY does not answer" >&2; return 1; }
   openbox --sm-disable >/dev/null 2>&1 &
   X_SESSION_PIDS+=($!)
   # The window manager is ready once it has announced itself on the root window.
