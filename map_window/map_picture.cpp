@@ -43,15 +43,14 @@ void MapPicture::flushIfDue() {
 }
 
 void MapPicture::flush() {
-    if (dirtyLeft_ <= dirtyRight_)
-        update(QRect(QPoint(dirtyLeft_, dirtyTop_), QPoint(dirtyRight_, dirtyBottom_)));
+    if (dirtyTop_ <= dirtyBottom_) update(QRect(0, dirtyTop_, width(), dirtyBottom_ - dirtyTop_ + 1));
     clearDirty();
     sinceFlush_.restart();
 }
 
 void MapPicture::clearDirty() {
-    dirtyLeft_ = dirtyTop_ = INT_MAX;
-    dirtyRight_ = dirtyBottom_ = INT_MIN;
+    dirtyTop_ = INT_MAX;
+    dirtyBottom_ = INT_MIN;
 }
 
 void MapPicture::paintEvent(QPaintEvent* event) {

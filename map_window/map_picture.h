@@ -7,15 +7,16 @@
 #include <QRect>
 #include <QWidget>
 
-#include <cmath>
 #include <cstdint>
 
 namespace quorvel {
 
 // The map picture: a persistent image in the picture's back colour that every plot
-// writes, painted as it stands. Plots only collect the rectangle they touched; the
-// window asks for a repaint of that rectangle now and then, so that a drawing of
-// millions of points costs a handful of repaints rather than one per row.
+// writes, painted as it stands. Plots only collect the rows they touched; the window
+// asks for a repaint of those rows now and then, so that a drawing of millions of
+// points costs a handful of repaints rather than one per row. Rows, not rectangles:
+// the drawing pass fills whole rows, and keeping a plot down to one comparison is
+// what keeps a drawing in the window close to one in memory.
 class MapPicture : public QWidget {
     Q_OBJECT
 
@@ -31,16 +32,10 @@ public:
     void resizePicture(int width, int height);
 
     void plot(float x, float y, std::uint32_t colour) {
-        const float px = std::nearbyint(x);
-        const float py = std::nearbyint(y);
-        // Written so that NaN falls outside too.
-        if (!(px >= 0.0f && px < width_ && py >= 0.0f && py < height_))
-            return;
-        const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+        int ix, iy;
+        if (!nearestPixel(x, width_, ix) || !nearestPixel(y, height_, iy)) return;
         reinterpret_cast<std::uint32_t*>(bits_ + static_cast<std::ptrdiff_t>(iy) * stride_)[ix] =
             argbFromColour(colour);
-        if (ix < dirtyLeft_) dirtyLeft_ = ix;
-        if (ix > dirtyRight_) dirtyRight_ = ix;
         if (iy < dirtyTop_) dirtyTop_ = iy;
         if (iy > dirtyBottom_) dirtyBottom_ = iy;
     }
@@ -63,6 +58,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The pixel nearest to v, halves to even as std::nearbyint rounds, when it lies in
+    // 0 .. limit - 1. Done here rather than by the library call, which costs as much as
+    // the rest of a plot: adding and taking away 2^23 leaves a float of at most 2^23
+    // rounded to a whole number by the processor's own rounding (to nearest, halves to
+    // even). NaN fails the first test and falls outside.
+    static bool nearestPixel(float v, float limit, int& pixel) {
+        constexpr float TwoTo23 = 8388608.0f;
+        if (!(v >= -0.5f) || v >= limit) return false;
+        const float r = v < 0.0f ? 0.0f : (v + TwoTo23) - TwoTo23;
+        if (!(r < limit)) return false;
+        pixel = static_cast<int>(r);
+        return true;
+    }
     void clearDirty();
 
     QImage image_;
@@ -72,7 +80,7 @@ private:
     float height_ = 0.0f;
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
-    int dirtyLeft_, dirtyTop_, dirtyRight_, dirtyBottom_;
+    int dirtyTop_, dirtyBottom_;
     QElapsedTimer sinceFlush_;
 };
 

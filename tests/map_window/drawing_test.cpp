@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 
+#include <cmath>
 #include <cstring>
 
 namespace quorvel::test {
@@ -77,6 +78,35 @@ TEST_F(DrawingTest, GridLiesOverWhatThePictureHoldsUntilTheNextDrawing) {
     trigger("m_grid(0)");
     EXPECT_EQ(settings_.GridDivisions, 36);
     EXPECT_EQ(firstDifference(window_->picture(), referenceMap(settings_, true, {1, 0})), -1);
+}
+
+}  // namespace
+}  // namespace quorvel::test
+
+namespace quorvel::test {
+namespace {
+
+// The window's own rounding against the in-memory surface's std::nearbyint: every
+// quarter pixel across and beyond both edges, halves included, and NaN.
+TEST_F(DrawingTest, PlotPointTakesEachCoordinateToTheNearestPixelLikeTheInMemorySurface) {
+    startIn();
+    trigger("m_scalepct(0)");
+    ImageSurface reference(640, 320);
+    std::vector<float> positions{std::nanf(""), -1e9f, 1e9f, -0.5f, -0.50001f, 2.5f, 3.5f};
+    for (float v = -2.0f; v <= 642.0f; v += 0.25f) positions.push_back(v);
+    std::uint32_t colour = 1;
+    for (float x : positions) {
+        for (float y : {x, 10.5f, 319.4f, 319.5f, -0.4f}) {
+            window_->PlotPoint(x, y, colour);
+            reference.PlotPoint(x, y, colour);
+            colour = (colour * 1103515245u + 12345u) & 0xFFFFFFu;
+        }
+    }
+    EXPECT_EQ(firstDifference(window_->picture(), reference), -1);
+    window_->PlotPoint(0.4f, 0.4f, 0x0000FFu);
+    window_->PlotPoint(0.6f, 0.6f, 0x00FF00u);
+    EXPECT_EQ(window_->picture().pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(window_->picture().pixel(1, 1), 0xFF00FF00u);
 }
 
 }  // namespace
