@@ -9,21 +9,22 @@ ImageSurface::ImageSurface(int width, int height)
     : width_(width), height_(height),
       pixels_(static_cast<std::size_t>(width) * height, argbFromColour(PictureBackColour)) {}
 
-namespace {
-
-// The drawing pass plots whole numbers only. They are their own nearest pixel, and
-// skipping the library call for them saves more than the rest of a plot costs.
-float nearestPixel(float v) {
-    if (std::fabs(v) < 8388608.0f && static_cast<float>(static_cast<std::int32_t>(v)) == v)
-        return v;
-    return std::nearbyint(v);
-}
-
-}  // namespace
-
 void ImageSurface::PlotPoint(float x, float y, std::uint32_t colour) {
-    const float px = nearestPixel(x);
-    const float py = nearestPixel(y);
+    // The drawing pass plots whole numbers inside the picture only. They are their own
+    // nearest pixel, and skipping the rounding call and the second bounds check for
+    // them saves more than the rest of a plot costs.
+    if (x >= 0.0f && y >= 0.0f && x < static_cast<float>(width_) &&
+        y < static_cast<float>(height_)) {
+        const auto ix = static_cast<std::int32_t>(x);
+        const auto iy = static_cast<std::int32_t>(y);
+        if (static_cast<float>(ix) == x && static_cast<float>(iy) == y) {
+            pixels_[static_cast<std::size_t>(iy) * width_ + static_cast<std::size_t>(ix)] =
+                argbFromColour(colour);
+            return;
+        }
+    }
+    const float px = std::nearbyint(x);
+    const float py = std::nearbyint(y);
     // Written so that NaN falls outside too.
     if (!(px >= 0.0f && px < static_cast<float>(width_) && py >= 0.0f &&
           py < static_cast<float>(height_)))
