@@ -177,6 +177,18 @@ const RefusedCase refusedCases[] = {
      }()),
      "", "holds a fill value at latitude 10, longitude 20"},
     {"DefaultShortFill", grid(withValue(NC_SHORT, NC_FILL_SHORT)), "", "holds a fill value"},
+    // Found by fuzzing: the netCDF library crashes on this header rather than refusing it.
+    {"AbsurdDimensionCount",
+     [](const fs::path& file) {
+         fs::copy_file(fs::path(QUORVEL_FUZZ_CORPUS) / "netcdf_grid" / "regression_dimension_count", file);
+     },
+     "", "not a readable netCDF file: it declares more dimensions than the file holds"},
+    {"HeaderCutShort",
+     [](const fs::path& file) {
+         writeGrid(file, {.rows = 5, .columns = 10});
+         fs::resize_file(file, 40);
+     },
+     "", "not a readable netCDF file: "},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }

@@ -4,15 +4,35 @@
 #include "elevation_writer.h"
 #include "folder_listing.h"
 #include "netcdf_grid.h"
+#include "netcdf_header_check.h"
 
 #include <netcdf.h>
+
+#include <fstream>
+#include <vector>
 
 namespace quorvel {
 namespace {
 
+// Headers of real grids take a few kilobytes; past this the library's own checks serve.
+constexpr std::size_t HeaderBytesChecked = 16u << 20;
+
+void checkClassicHeader(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!in || ec) return;  // opening it below says what is wrong
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, HeaderBytesChecked)));
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    if (auto problem = classicHeaderProblem(head.data(), head.size(), size))
+        throw ImportError(path, *problem);
+}
+
 class OpenNetcdf {
 public:
     explicit OpenNetcdf(const std::filesystem::path& path) : path_(path) {
+        checkClassicHeader(path);
         const int status = nc_open(path.c_str(), NC_NOWRITE, &id_);
         if (status == NC_ENOTNC) throw ImportError(path, "not a netCDF file");
         if (status != NC_NOERR)
