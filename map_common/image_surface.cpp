@@ -1,48 +1,64 @@
 #include "image_surface.h"
 
+#include "rounding.h"
+
 #include <algorithm>
-#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 
 namespace quorvel {
 
+namespace {
+
+constexpr std::size_t HugePage = 2u << 20;
+
+}  // namespace
+
+void ImageSurface::FreePixels::operator()(std::uint32_t* p) const noexcept { std::free(p); }
+
+// The largest picture has 9.3 million pixels; faulting them in 4 KiB pages costs a third
+// of a drawing pass, so large pictures ask the kernel for huge pages where it has them.
+ImageSurface::Pixels ImageSurface::allocatePixels(int width, int height) {
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    const std::size_t bytes = std::max<std::size_t>(count * sizeof(std::uint32_t), 1);
+    const bool huge = bytes >= HugePage;
+    const std::size_t rounded = huge ? (bytes + HugePage - 1) / HugePage * HugePage : bytes;
+    void* memory = huge ? std::aligned_alloc(HugePage, rounded) : std::malloc(rounded);
+    if (!memory) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    if (huge) ::madvise(memory, rounded, MADV_HUGEPAGE);
+#endif
+    Pixels pixels(static_cast<std::uint32_t*>(memory));
+    std::fill_n(pixels.get(), count, argbFromColour(PictureBackColour));
+    return pixels;
+}
+
 ImageSurface::ImageSurface(int width, int height)
-    : width_(width), height_(height),
-      pixels_(static_cast<std::size_t>(width) * height, argbFromColour(PictureBackColour)) {}
+    : width_(width), height_(height), widthF_(static_cast<float>(width)),
+      heightF_(static_cast<float>(height)), pixels_(allocatePixels(width, height)) {}
 
 void ImageSurface::PlotPoint(float x, float y, std::uint32_t colour) {
-    // The drawing pass plots whole numbers inside the picture only. They are their own
-    // nearest pixel, and skipping the rounding call and the second bounds check for
-    // them saves more than the rest of a plot costs.
-    if (x >= 0.0f && y >= 0.0f && x < static_cast<float>(width_) &&
-        y < static_cast<float>(height_)) {
-        const auto ix = static_cast<std::int32_t>(x);
-        const auto iy = static_cast<std::int32_t>(y);
-        if (static_cast<float>(ix) == x && static_cast<float>(iy) == y) {
-            pixels_[static_cast<std::size_t>(iy) * width_ + static_cast<std::size_t>(ix)] =
-                argbFromColour(colour);
-            return;
-        }
-    }
-    const float px = std::nearbyint(x);
-    const float py = std::nearbyint(y);
+    const float px = nearestWhole(x);
+    const float py = nearestWhole(y);
     // Written so that NaN falls outside too.
-    if (!(px >= 0.0f && px < static_cast<float>(width_) && py >= 0.0f &&
-          py < static_cast<float>(height_)))
-        return;
-    pixels_[static_cast<std::size_t>(py) * width_ + static_cast<std::size_t>(px)] =
-        argbFromColour(colour);
+    if (!(px >= 0.0f && px < widthF_ && py >= 0.0f && py < heightF_)) return;
+    // Inside the picture both are small whole numbers: plain int conversions suffice.
+    pixels_[static_cast<std::size_t>(static_cast<std::int32_t>(py) * width_ +
+                                     static_cast<std::int32_t>(px))] = argbFromColour(colour);
 }
 
 void ImageSurface::resize(int width, int height) {
-    std::vector<std::uint32_t> next(static_cast<std::size_t>(width) * height,
-                                    argbFromColour(PictureBackColour));
+    Pixels next = allocatePixels(width, height);
     const int keepW = std::min(width, width_), keepH = std::min(height, height_);
     for (int row = 0; row < keepH; ++row)
-        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(row) * width_, keepW,
-                    next.begin() + static_cast<std::ptrdiff_t>(row) * width);
+        std::copy_n(pixels_.get() + static_cast<std::ptrdiff_t>(row) * width_, keepW,
+                    next.get() + static_cast<std::ptrdiff_t>(row) * width);
     pixels_ = std::move(next);
     width_ = width;
     height_ = height;
+    widthF_ = static_cast<float>(width);
+    heightF_ = static_cast<float>(height);
 }
 
 }  // namespace quorvel

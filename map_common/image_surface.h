@@ -3,6 +3,7 @@
 #include "map_surface.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,17 +40,26 @@ public:
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
     std::uint32_t colourAt(int x, int y) const {
-        return colourFromArgb(pixels_[static_cast<std::size_t>(y) * width_ + x]);
+        return colourFromArgb(pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                      static_cast<std::size_t>(x)]);
     }
     // Rows top to bottom, 0xFFRRGGBB per pixel, width() pixels a row.
-    const std::uint32_t* argbData() const noexcept { return pixels_.data(); }
+    const std::uint32_t* argbData() const noexcept { return pixels_.get(); }
     const std::string& progress() const noexcept { return progress_; }
     const std::vector<std::string>& errors() const noexcept { return errors_; }
 
 private:
+    struct FreePixels {
+        void operator()(std::uint32_t* p) const noexcept;
+    };
+    using Pixels = std::unique_ptr<std::uint32_t[], FreePixels>;
+    static Pixels allocatePixels(int width, int height);
+
     int width_;
     int height_;
-    std::vector<std::uint32_t> pixels_;
+    float widthF_;  // the bounds as the plotted coordinates compare with them
+    float heightF_;
+    Pixels pixels_;
     std::string progress_;
     std::vector<std::string> errors_;
 };

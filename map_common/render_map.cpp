@@ -2,6 +2,7 @@
 
 #include "elevation_colour.h"
 #include "error.h"
+#include "rounding.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ namespace {
 
 constexpr float RowLimit = 2160.0f;
 
-int nearestInt(float v) { return static_cast<int>(std::nearbyint(v)); }
+int nearestInt(float v) { return static_cast<int>(nearestWhole(v)); }
 
 // Cell of the row buffer for a column position. The half-turn mapping puts the cell
 // 2159 (not 2160) at the left edge; every sum is formed in single precision first.
@@ -28,7 +29,9 @@ std::string progressCaption(float rowPosition) {
 }
 
 MapRenderer::MapRenderer(MapSettings& settings, MapSurface& surface)
-    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {}
+    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {
+    rowCells_.reserve(WideRecordValues + 1);  // a row has at most one sample a cell, and one more
+}
 
 MapRenderer::~MapRenderer() = default;
 
@@ -69,6 +72,7 @@ void MapRenderer::drawPass() {
     table_.reset();
     if (isColourScheme(settings_.ColourScheme))
         table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
+    planRow();
 
     do {
         drawRow(rowPosition, y);
@@ -83,22 +87,31 @@ void MapRenderer::drawPass() {
     for (std::string_view name : menu::MapCommands) surface_.SetMenuEnabled(name, true);
 }
 
+// Every row samples the same cells: its column position starts at 0 and grows by the
+// same step, so the single-precision sums and their rounding are worked out once a pass.
+void MapRenderer::planRow() {
+    const int cells = settings_.FileLayout == DatRowLayout ? DatRecordValues : WideRecordValues;
+    const float limit = settings_.ColumnLimit;
+    rowCells_.clear();
+    float column = 0.0f;
+    do {
+        int cell = cellIndex(column, settings_.MeridianMode);
+        if (cell < 0 || cell >= cells) throw Error(9, "Subscript out of range");
+        rowCells_.push_back(static_cast<std::int16_t>(cell));
+        column += settings_.SampleStep;
+    } while (column < limit);
+}
+
 void MapRenderer::drawRow(float rowPosition, std::int16_t y) {
     const std::int16_t layout = settings_.FileLayout;
     readRow(file_, layout, nearestInt(rowPosition), *buffers_);
     surface_.SetBusyPointer(true);
 
     const std::int16_t* row = layout == DatRowLayout ? buffers_->dat.data() : buffers_->wide.data();
-    const int cells = layout == DatRowLayout ? DatRecordValues : WideRecordValues;
-    const float limit = settings_.ColumnLimit;
     const float py = y;
-
-    float column = 0.0f;
     std::int16_t x = 0;
     int lastCell = -1;
-    do {
-        int cell = cellIndex(column, settings_.MeridianMode);
-        if (cell < 0 || cell >= cells) throw Error(9, "Subscript out of range");
+    for (const std::int16_t cell : rowCells_) {
         std::uint32_t colour;
         if (table_) {
             colour = (*table_)[row[cell]];
@@ -115,8 +128,7 @@ void MapRenderer::drawRow(float rowPosition, std::int16_t y) {
         }
         surface_.PlotPoint(static_cast<float>(x), py, colour);
         ++x;
-        column += settings_.SampleStep;
-    } while (column < limit);
+    }
 
     // The table stands in for the colour routine; leave the pen as the routine would
     // have left it after the row's last sample.

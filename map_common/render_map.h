@@ -6,6 +6,7 @@
 #include "record_file.h"
 
 #include <memory>
+#include <vector>
 
 namespace quorvel {
 
@@ -14,6 +15,8 @@ namespace quorvel {
 class MapRenderer {
 public:
     MapRenderer(MapSettings& settings, MapSurface& surface);
+    MapRenderer(const MapRenderer&) = delete;
+    MapRenderer& operator=(const MapRenderer&) = delete;
     ~MapRenderer();
 
     // Display Map: disables the map commands, then draws.
@@ -25,6 +28,7 @@ public:
 
 private:
     void drawPass();
+    void planRow();
     void drawRow(float rowPosition, std::int16_t y);
 
     MapSettings& settings_;
@@ -32,6 +36,7 @@ private:
     RecordFile file_;
     std::unique_ptr<RowBuffers> buffers_;
     std::unique_ptr<class ColourTable> table_;
+    std::vector<std::int16_t> rowCells_;  // the cell each sample of a row reads
 };
 
 // " 42% completed": a blank before the number, none before the percent sign.
