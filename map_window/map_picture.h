@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image_surface.h"
+#include "rounding.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -58,16 +59,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The pixel nearest to v, halves to even as std::nearbyint rounds, when it lies in
-    // 0 .. limit - 1. Done here rather than by the library call, which costs as much as
-    // the rest of a plot: adding and taking away 2^23 leaves a float of at most 2^23
-    // rounded to a whole number by the processor's own rounding (to nearest, halves to
-    // even). NaN fails the first test and falls outside.
+    // The pixel nearest to v when it lies in 0 .. limit - 1; NaN falls outside.
     static bool nearestPixel(float v, float limit, int& pixel) {
-        constexpr float TwoTo23 = 8388608.0f;
-        if (!(v >= -0.5f) || v >= limit) return false;
-        const float r = v < 0.0f ? 0.0f : (v + TwoTo23) - TwoTo23;
-        if (!(r < limit)) return false;
+        const float r = nearestWhole(v);
+        if (!(r >= 0.0f && r < limit)) return false;
         pixel = static_cast<int>(r);
         return true;
     }
