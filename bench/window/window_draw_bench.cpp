@@ -5,6 +5,7 @@
 //
 //   window_draw_bench [--benchmark_...] [ELEVATION_FILE]
 
+#include "bench_terrain.h"
 #include "elevation_file.h"
 #include "image_surface.h"
 #include "map_settings.h"
@@ -29,26 +30,6 @@ namespace {
 
 std::filesystem::path benchFolder;
 
-std::int16_t terrainHeight(int record, int cell) {
-    const double lon = cell * 2.0 * std::numbers::pi / 4320.0;
-    const double lat = (record - 1080.5) * std::numbers::pi / 2160.0;
-    const double h = 4500.0 * std::sin(3.0 * lon) * std::cos(2.0 * lat) +
-                     1500.0 * std::sin(11.0 * lon + 5.0 * lat) - 1200.0;
-    return static_cast<std::int16_t>(std::lround(h));
-}
-
-void writeTerrain(const std::filesystem::path& path) {
-    std::ofstream out(path, std::ios::binary);
-    std::vector<std::int16_t> record(WideRecordValues);
-    for (int n = 1; n <= ElevationRows; ++n) {
-        for (int i = 0; i < WideRecordValues; ++i)
-            record[static_cast<std::size_t>(i)] = terrainHeight(n, i % 4320);
-        out.write(reinterpret_cast<const char*>(record.data()),
-                  static_cast<std::streamsize>(WideRecordLength));
-    }
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 // A folder holding only the elevation file, as the program is started in.
 void prepareFolder(const char* source) {
     std::string folder = (std::filesystem::temp_directory_path() / "quorvel-window-bench-XXXXXX").string();
@@ -58,7 +39,7 @@ void prepareFolder(const char* source) {
     if (source)
         std::filesystem::create_symlink(std::filesystem::absolute(source), file);
     else
-        writeTerrain(file);
+        bench::writeTerrain(file);
 }
 
 void BM_WindowDraw4320(benchmark::State& state) {
