@@ -6,14 +6,19 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 
 namespace quorvel {
 
 namespace {
 
 Error writeError(const QSaveFile& file) {
-    // Qt keeps the cause only as a category; a full disk is the one it tells apart.
+    // Qt keeps the cause only as a category and the system's own text; the causes a user
+    // can act on, a full disk above all, are told apart by that text.
     if (file.error() == QFileDevice::ResourceError) return systemError(ENOSPC);
+    const QString reason = file.errorString();
+    for (int cause : {ENOSPC, EDQUOT, EFBIG, EIO})
+        if (reason == QString::fromLocal8Bit(std::strerror(cause))) return systemError(cause);
     return pathFileAccessError();
 }
 
@@ -24,6 +29,9 @@ void writeBmpFile(const QImage& picture, const QString& path) {
     if (!file.open(QIODevice::WriteOnly)) throw pathFileAccessError();
     QImageWriter writer(&file, "bmp");
     if (!writer.write(picture)) {
+        // The writer's own failure says little; flushing what it left in the file's
+        // buffer meets the cause itself, such as a full disk.
+        file.flush();
         Error error = writeError(file);
         file.cancelWriting();
         throw error;

@@ -13,7 +13,9 @@
 
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cmath>
 #include <functional>
 
@@ -216,7 +218,8 @@ TEST_F(SaveBoxTest, FailedWriteLeavesTheExistingFileWhole) {
         typeAndSave(QStringLiteral("keep"));
     }
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("Error 75:"))) << messages_[0].text.toStdString();
+    // Past the size limit the system's own reason is shown, in its own words.
+    EXPECT_EQ(messages_[0].text, QStringLiteral("Error %1: %2").arg(EFBIG).arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
     ASSERT_NE(command_.box(), nullptr);
     EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));
     EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before);

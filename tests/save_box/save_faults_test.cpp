@@ -1,0 +1,101 @@
+#include "bmp_file.h"
+#include "save_box_fixture.h"
+#include "temp_folder.h"
+
+#include <QTest>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small memory file system over a folder, for the faults a user's disk has: full, or
+// read-only. Needs the right to mount, which a test run as root has; a user's run
+// makes a folder read-only by its permissions instead.
+class MountedFolder {
+public:
+    MountedFolder(const fs::path& folder, const char* options) : folder_(folder) {
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+        if (!mounted_) problem_ = std::strerror(errno);
+    }
+    ~MountedFolder() {
+        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const noexcept { return mounted_; }
+    const std::string& problem() const noexcept { return problem_; }
+    bool makeReadOnly(bool readOnly) {
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs",
+                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+    }
+
+private:
+    fs::path folder_;
+    bool mounted_ = false;
+    std::string problem_;
+};
+
+class SaveFaultTest : public SaveBoxTest {
+protected:
+    // An earlier map in the maps folder, which a failed save must leave as it was.
+    void keepEarlierMap() {
+        writeBmpFile(patternPicture(16, 8), QString::fromStdString((mapsFolder() / "keep.BMP").string()));
+        before_ = readBytes(mapsFolder() / "keep.BMP");
+    }
+    // The save fails with its error shown, the dialog stays with the name as typed, and
+    // nothing in the folder changes.
+    void expectFailedSave(const QString& errorStart) {
+        open();
+        typeAndSave(QStringLiteral("keep"));
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].title, QStringLiteral("Quorvel"));
+        EXPECT_TRUE(messages_[0].text.startsWith(errorStart)) << messages_[0].text.toStdString();
+        ASSERT_NE(command_.box(), nullptr);
+        EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));
+        EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before_);
+        EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{"keep.BMP"});
+    }
+
+    std::vector<std::uint8_t> before_;
+};
+
+TEST_F(SaveFaultTest, AReadOnlyMapsFolderKeepsTheEarlierMapAndTheDialog) {
+    fs::create_directory(mapsFolder());
+    if (::geteuid() != 0) {
+        keepEarlierMap();
+        fs::permissions(mapsFolder(), fs::perms::owner_read | fs::perms::owner_exec);
+        expectFailedSave(QStringLiteral("Error 75: Path/File access error"));
+        fs::permissions(mapsFolder(), fs::perms::owner_all);
+    } else {
+        // Permissions do not stop root: a read-only file system does.
+        MountedFolder maps(mapsFolder(), "size=4m");
+        if (!maps.mounted()) GTEST_SKIP() << "cannot mount a file system here: " << maps.problem();
+        keepEarlierMap();
+        ASSERT_TRUE(maps.makeReadOnly(true));
+        expectFailedSave(QStringLiteral("Error 75: Path/File access error"));
+        ASSERT_TRUE(maps.makeReadOnly(false));
+    }
+    // Once the folder can be written, the same dialog saves the map.
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_EQ(QImage(QString::fromStdString((mapsFolder() / "keep.BMP").string()))
+                  .convertToFormat(QImage::Format_RGB32),
+              picture_);
+}
+
+TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
+    fs::create_directory(mapsFolder());
+    // Room for the small earlier map, not for the picture's 600 KB.
+    MountedFolder maps(mapsFolder(), "size=64k");
+    if (!maps.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << maps.problem();
+    keepEarlierMap();
+    expectFailedSave(QStringLiteral("Error %1: %2").arg(ENOSPC).arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+}
+
+}  // namespace
+}  // namespace quorvel::test
