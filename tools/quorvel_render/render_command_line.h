@@ -10,7 +10,7 @@
 namespace quorvel {
 
 inline constexpr const char* RenderProgramName = "quorvel-render";
-inline constexpr const char* RenderVersion = "0.25";
+inline constexpr const char* RenderVersion = QUORVEL_VERSION;
 
 enum class ImageFileType { Bmp, Png };
 
