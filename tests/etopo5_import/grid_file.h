@@ -45,6 +45,6 @@ int longitudeCellOf(double longitude);  // from 0E, 0 to 4319
 // The default stored value: cellPattern at the cell of the coordinates.
 double patternAt(double latitude, double longitude);
 
-void writeGrid(const std::filesystem::path& file, const GridSpec& spec);
+void writeGrid(const std::filesystem::path& file, const GridSpec& shape);
 
 }  // namespace quorvel::test

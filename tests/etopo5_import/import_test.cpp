@@ -64,7 +64,7 @@ double extremeCells(int latitudeCell, int longitudeCell) {
 
 struct AcceptedCase {
     const char* label;
-    GridSpec spec;
+    GridSpec shape;
     const char* output;
     std::int16_t layout;
     std::string variable;
@@ -109,7 +109,7 @@ class ImportAccepts : public ::testing::TestWithParam<AcceptedCase> {};
 TEST_P(ImportAccepts, WritesEveryCellWhereItsLayoutWantsIt) {
     const AcceptedCase& c = GetParam();
     TempFolder folder;
-    writeGrid(folder / "grid.nc", c.spec);
+    writeGrid(folder / "grid.nc", c.shape);
     const auto output = folder / c.output;
     writeBytes(output, {1, 2, 3});
     fs::permissions(output, fs::perms(0640));
@@ -131,8 +131,8 @@ struct RefusedCase {
     const char* problem;  // what the message must say
 };
 
-std::function<void(const fs::path&)> grid(GridSpec spec) {
-    return [spec](const fs::path& file) { writeGrid(file, spec); };
+std::function<void(const fs::path&)> grid(GridSpec shape) {
+    return [shape](const fs::path& file) { writeGrid(file, shape); };
 }
 
 // A valid grid but for one value, at 10N 20E unless the 90S row is asked for.
@@ -171,9 +171,9 @@ const RefusedCase refusedCases[] = {
     {"BelowSixteenBits", grid(withValue(NC_INT, -32769)), "", "outside the 16-bit range"},
     {"FillValue",
      grid([] {
-         auto spec = withValue(NC_FLOAT, -1e34);
-         spec.attributes = {{"_FillValue", -1e34}};
-         return spec;
+         auto shape = withValue(NC_FLOAT, -1e34);
+         shape.attributes = {{"_FillValue", -1e34}};
+         return shape;
      }()),
      "", "holds a fill value at latitude 10, longitude 20"},
     {"DefaultShortFill", grid(withValue(NC_SHORT, NC_FILL_SHORT)), "", "holds a fill value"},
