@@ -1,7 +1,5 @@
 #include "image_surface.h"
 
-#include "rounding.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -37,16 +35,6 @@ ImageSurface::Pixels ImageSurface::allocatePixels(int width, int height) {
 ImageSurface::ImageSurface(int width, int height)
     : width_(width), height_(height), widthF_(static_cast<float>(width)),
       heightF_(static_cast<float>(height)), pixels_(allocatePixels(width, height)) {}
-
-void ImageSurface::PlotPoint(float x, float y, std::uint32_t colour) {
-    const float px = nearestWhole(x);
-    const float py = nearestWhole(y);
-    // Written so that NaN falls outside too.
-    if (!(px >= 0.0f && px < widthF_ && py >= 0.0f && py < heightF_)) return;
-    // Inside the picture both are small whole numbers: plain int conversions suffice.
-    pixels_[static_cast<std::size_t>(static_cast<std::int32_t>(py) * width_ +
-                                     static_cast<std::int32_t>(px))] = argbFromColour(colour);
-}
 
 void ImageSurface::resize(int width, int height) {
     Pixels next = allocatePixels(width, height);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map_surface.h"
+#include "rounding.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,7 +28,16 @@ public:
     ImageSurface(int width, int height);
 
     void UsePixelScale() override {}
-    void PlotPoint(float x, float y, std::uint32_t colour) override;
+    // Inline, so a pass over a final subclass plots without a call.
+    void PlotPoint(float x, float y, std::uint32_t colour) override {
+        const float px = nearestWhole(x);
+        const float py = nearestWhole(y);
+        // Written so that NaN falls outside too.
+        if (!(px >= 0.0f && px < widthF_ && py >= 0.0f && py < heightF_)) return;
+        // Inside the picture both are small whole numbers: plain int conversions suffice.
+        pixels_[static_cast<std::size_t>(static_cast<std::int32_t>(py) * width_ +
+                                         static_cast<std::int32_t>(px))] = argbFromColour(colour);
+    }
     void SetBusyPointer(bool) override {}
     void ShowProgress(const std::string& text) override { progress_ = text; }
     void SetMenuEnabled(std::string_view, bool) override {}

@@ -6,18 +6,26 @@
 #include "record_file.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quorvel {
 
+class ColourTable;
+
 // The drawing pass and the Display Map command. It outlives single passes because a
 // pass that fails leaves its file open, and the next pass closes it first.
-class MapRenderer {
+//
+// Surface is the drawing surface's type as the caller knows it: MapSurface for any
+// surface, reached through its virtual operations; or a final class, whose plots the
+// compiler can then call directly (render_map_impl.h holds the definitions for that).
+template <class Surface>
+class BasicMapRenderer {
 public:
-    MapRenderer(MapSettings& settings, MapSurface& surface);
-    MapRenderer(const MapRenderer&) = delete;
-    MapRenderer& operator=(const MapRenderer&) = delete;
-    ~MapRenderer();
+    BasicMapRenderer(MapSettings& settings, Surface& surface);
+    BasicMapRenderer(const BasicMapRenderer&) = delete;
+    BasicMapRenderer& operator=(const BasicMapRenderer&) = delete;
+    ~BasicMapRenderer();
 
     // Display Map: disables the map commands, then draws.
     void m_drawmap_Click();
@@ -32,12 +40,15 @@ private:
     void drawRow(float rowPosition, std::int16_t y);
 
     MapSettings& settings_;
-    MapSurface& surface_;
+    Surface& surface_;
     RecordFile file_;
     std::unique_ptr<RowBuffers> buffers_;
-    std::unique_ptr<class ColourTable> table_;
+    std::unique_ptr<ColourTable> table_;
     std::vector<std::int16_t> rowCells_;  // the cell each sample of a row reads
 };
+
+using MapRenderer = BasicMapRenderer<MapSurface>;
+extern template class BasicMapRenderer<MapSurface>;
 
 // " 42% completed": a blank before the number, none before the percent sign.
 std::string progressCaption(float rowPosition);

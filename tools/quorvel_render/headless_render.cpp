@@ -2,7 +2,7 @@
 
 #include "elevation_file.h"
 #include "grid_overlay.h"
-#include "render_map.h"
+#include "render_map_impl.h"
 #include "terminal_surface.h"
 
 #include <QFile>
@@ -29,8 +29,9 @@ MapSettings settingsFor(const RenderOptions& options) {
     return settings;
 }
 
-void drawMap(MapSettings& settings, const RenderOptions& options, ImageSurface& surface) {
-    MapRenderer(settings, surface).RenderMap();
+void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface) {
+    // The surface's own type, final, so that every sample's plot is a direct write.
+    BasicMapRenderer<TerminalSurface>(settings, surface).RenderMap();
     if (!surface.errors().empty()) return;
     for (std::int16_t grid : options.grids) m_grid_Click(settings, surface, grid);
 }

@@ -3,6 +3,7 @@
 #include "image_surface.h"
 #include "map_settings.h"
 #include "render_command_line.h"
+#include "terminal_surface.h"
 
 #include <QStringList>
 
@@ -19,7 +20,7 @@ MapSettings settingsFor(const RenderOptions& options);
 
 // Display Map and then Add Grid for each grid asked for, on the surface. The pass's
 // error, if it failed, is what the surface was shown; no grid is laid after one.
-void drawMap(MapSettings& settings, const RenderOptions& options, ImageSurface& surface);
+void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);
 
 // Writes the picture whole or not at all: an existing file is either replaced by the
 // complete new one or left as it was. Nothing on success, otherwise the reason.
