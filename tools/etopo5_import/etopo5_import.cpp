@@ -14,7 +14,9 @@
 namespace quorvel {
 namespace {
 
-// Headers of real grids take a few kilobytes; past this the library's own checks serve.
+// Headers of real grids take a few kilobytes, so the check reads that much first and
+// more only for a header that goes on; past the last size the library's own checks serve.
+constexpr std::size_t FirstHeaderBytes = 64u << 10;
 constexpr std::size_t HeaderBytesChecked = 16u << 20;
 
 void checkClassicHeader(const std::filesystem::path& path) {
@@ -22,11 +24,17 @@ void checkClassicHeader(const std::filesystem::path& path) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     if (!in || ec) return;  // opening it below says what is wrong
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uintmax_t>(size, HeaderBytesChecked)));
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    if (auto problem = classicHeaderProblem(head.data(), head.size(), size))
-        throw ImportError(path, *problem);
+    std::vector<std::uint8_t> head;
+    for (std::size_t want = FirstHeaderBytes;; want *= 8) {
+        const auto have = head.size();
+        head.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, want)));
+        in.read(reinterpret_cast<char*>(head.data() + have), static_cast<std::streamsize>(head.size() - have));
+        head.resize(have + static_cast<std::size_t>(in.gcount()));
+        bool complete = true;
+        if (auto problem = classicHeaderProblem(head.data(), head.size(), size, &complete))
+            throw ImportError(path, *problem);
+        if (complete || !in || head.size() >= size || want >= HeaderBytesChecked) return;
+    }
 }
 
 class OpenNetcdf {

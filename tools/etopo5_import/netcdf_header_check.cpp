@@ -118,7 +118,8 @@ void walkHeader(HeaderWalk& walk) {
 }  // namespace
 
 std::optional<std::string> classicHeaderProblem(const std::uint8_t* bytes, std::size_t size,
-                                                std::uint64_t fileSize) {
+                                                std::uint64_t fileSize, bool* headerComplete) {
+    if (headerComplete) *headerComplete = true;
     if (size < 4 || std::memcmp(bytes, "CDF", 3) != 0) return std::nullopt;
     const int version = bytes[3];
     if (version != 1 && version != 2 && version != 5) return std::nullopt;
@@ -126,6 +127,7 @@ std::optional<std::string> classicHeaderProblem(const std::uint8_t* bytes, std::
     try {
         walkHeader(walk);
     } catch (const OutOfHeader&) {
+        if (headerComplete) *headerComplete = false;
     } catch (const std::string& problem) {
         return "not a readable netCDF file: " + problem;
     }

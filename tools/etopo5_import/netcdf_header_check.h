@@ -11,8 +11,10 @@ namespace quorvel {
 // wrong when its counts and lengths cannot fit the file: the netCDF library trusts them
 // and, given an absurd count, crashes instead of refusing. headerBytes is the start of
 // the file, fileSize its whole size; a header that runs on past headerBytes is not
-// looked at further. Other formats are left to the library: nothing is said.
+// looked at further, and headerComplete (when given) says so. Other formats are left to
+// the library: nothing is said.
 std::optional<std::string> classicHeaderProblem(const std::uint8_t* headerBytes,
-                                                std::size_t headerSize, std::uint64_t fileSize);
+                                                std::size_t headerSize, std::uint64_t fileSize,
+                                                bool* headerComplete = nullptr);
 
 }  // namespace quorvel
