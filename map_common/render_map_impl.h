@@ -118,14 +118,18 @@ void BasicMapRenderer<Surface>::drawRow(float rowPosition, std::int16_t y) {
     const float py = y;
     std::int16_t x = 0;
     int lastCell = -1;
+    // The table stands in for the colour routine; leave the pen as the routine would
+    // have left it after the last sample drawn.
+    auto leavePen = [&] {
+        if (lastCell >= 0)
+            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
+    };
     for (const std::int16_t cell : rowCells_) {
         std::uint32_t colour;
         if (table_) {
             colour = (*table_)[row[cell]];
             if (colour == ColourTable::OverflowEntry) {
-                if (lastCell >= 0)
-                    ElevationColour(settings_, settings_.ColourScheme,
-                                    heightAt(*buffers_, layout, lastCell));
+                leavePen();
                 throw overflowError();
             }
             lastCell = cell;
@@ -136,11 +140,7 @@ void BasicMapRenderer<Surface>::drawRow(float rowPosition, std::int16_t y) {
         surface_.PlotPoint(static_cast<float>(x), py, colour);
         ++x;
     }
-
-    // The table stands in for the colour routine; leave the pen as the routine would
-    // have left it after the row's last sample.
-    if (table_ && lastCell >= 0)
-        ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
+    if (table_) leavePen();
 }
 
 }  // namespace quorvel

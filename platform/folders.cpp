@@ -10,11 +10,4 @@ bool createFolder(const std::filesystem::path& path) noexcept {
     return created && !ec;
 }
 
-std::filesystem::path programFolder() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::filesystem::current_path();
-    return exe.parent_path();
-}
-
 }  // namespace quorvel

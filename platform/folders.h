@@ -8,7 +8,4 @@ namespace quorvel {
 // already existed, its parent is missing, or the system refused.
 bool createFolder(const std::filesystem::path& path) noexcept;
 
-// The folder that holds the running executable.
-std::filesystem::path programFolder();
-
 }  // namespace quorvel

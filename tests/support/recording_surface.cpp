@@ -36,10 +36,4 @@ std::vector<std::string> RecordingSurface::stateCalls() const {
     return out;
 }
 
-void RecordingSurface::clear() {
-    calls_.clear();
-    plots_.clear();
-    plotCount_ = 0;
-}
-
 }  // namespace quorvel::test

@@ -33,7 +33,6 @@ public:
     void setPlotLimit(std::size_t limit) { plotLimit_ = limit; }
     // Calls other than plots, progress and events: the menu, pointer and error calls.
     std::vector<std::string> stateCalls() const;
-    void clear();
 
 private:
     std::vector<std::string> calls_;
