@@ -1,9 +1,9 @@
 #include "bmp_file.h"
 
 #include "error.h"
+#include "write_behind_file.h"
 
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -25,7 +25,7 @@ Error writeError(const QSaveFile& file) {
 }  // namespace
 
 void writeBmpFile(const QImage& picture, const QString& path) {
-    QSaveFile file(path);
+    WriteBehindFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw pathFileAccessError();
     QImageWriter writer(&file, "bmp");
     if (!writer.write(picture)) {

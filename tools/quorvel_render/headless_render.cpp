@@ -4,11 +4,11 @@
 #include "grid_overlay.h"
 #include "render_map_impl.h"
 #include "terminal_surface.h"
+#include "write_behind_file.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace quorvel {
 
@@ -42,7 +42,7 @@ std::optional<std::string> writePicture(const ImageSurface& surface,
     const QImage image(reinterpret_cast<const uchar*>(surface.argbData()), surface.width(),
                        surface.height(), static_cast<qsizetype>(surface.width()) * 4,
                        QImage::Format_RGB32);
-    QSaveFile out(qtPath(file));
+    WriteBehindFile out(qtPath(file));
     if (!out.open(QIODevice::WriteOnly)) return out.errorString().toStdString();
     QImageWriter writer(&out, type == ImageFileType::Png ? "png" : "bmp");
     if (!writer.write(image)) {
