@@ -4,6 +4,7 @@
 #include "error.h"
 #include "folders.h"
 #include "maps_folder.h"
+#include "qt_paths.h"
 #include "save_messages.h"
 #include "twips.h"
 
@@ -133,7 +134,7 @@ void SaveBox::saveit_Click() {
         settings_.SaveName = mapFileName(QFile::encodeName(NewMap->text()).toStdString());
         const std::string path = mapFilePath(settings_.MapsFolder, settings_.SaveName);
         try {
-            writeBmpFile(picture_, QFile::decodeName(QByteArray::fromStdString(path)));
+            writeBmpFile(picture_, qtPath(path));
         } catch (const Error& error) {
             // Ending the program here would throw away the map on screen: say what
             // went wrong and leave the dialog as it was, to try another name or place.

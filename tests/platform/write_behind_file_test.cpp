@@ -1,14 +1,11 @@
+#include "qt_paths.h"
 #include "temp_folder.h"
 #include "write_behind_file.h"
-
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace quorvel {
 namespace {
-
-QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
 
 // Pieces of every kind Qt's writers hand over: a few bytes that stay in Qt's own
 // buffer, pieces that straddle a stretch, and pieces larger than a stretch.

@@ -1,9 +1,9 @@
 // etopo5-import: turns a global 5-minute netCDF elevation grid into an elevation file.
 #include "etopo5_import.h"
+#include "qt_paths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
 #include <exception>
@@ -17,10 +17,6 @@ constexpr int UsageError = 2;
 int usageError(const QString& problem) {
     std::fprintf(stderr, "etopo5-import: %s\n%s\n", qPrintable(problem), Usage);
     return UsageError;
-}
-
-std::filesystem::path pathOf(const QString& argument) {
-    return std::filesystem::path(QFile::encodeName(argument).toStdString());
 }
 
 }  // namespace
@@ -63,7 +59,7 @@ int main(int argc, char* argv[]) {
         return usageError("--variable needs a name");
 
     try {
-        quorvel::importElevation(pathOf(files[0]), pathOf(files[1]),
+        quorvel::importElevation(quorvel::localPath(files[0]), quorvel::localPath(files[1]),
                                  parser.value(variable).toStdString());
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "etopo5-import: %s\n", failure.what());

@@ -3,20 +3,14 @@
 #include "elevation_file.h"
 #include "grid_overlay.h"
 #include "render_map_impl.h"
+#include "qt_paths.h"
 #include "terminal_surface.h"
 #include "write_behind_file.h"
 
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 
 namespace quorvel {
-
-namespace {
-
-QString qtPath(const std::filesystem::path& path) { return QFile::decodeName(path.c_str()); }
-
-}  // namespace
 
 MapSettings settingsFor(const RenderOptions& options) {
     MapSettings settings;

@@ -1,9 +1,9 @@
 #include "render_command_line.h"
 
 #include "elevation_colour.h"
+#include "qt_paths.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 
 #include <array>
 #include <optional>
@@ -41,10 +41,6 @@ std::string choiceList(const Choices<N>& choices) {
     std::string list;
     for (const auto& choice : choices) list += (list.empty() ? "" : ", ") + std::string(choice.first);
     return list;
-}
-
-std::filesystem::path localPath(const QString& text) {
-    return std::filesystem::path(QFile::encodeName(text).toStdString());
 }
 
 std::optional<ImageFileType> imageTypeFor(const QString& name) {
