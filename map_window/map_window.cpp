@@ -8,6 +8,7 @@
 #include "folder_listing.h"
 #include "grid_overlay.h"
 #include "map_picture.h"
+#include "qt_paths.h"
 #include "save_map_command.h"
 #include "scroll_layout.h"
 #include "twips.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -256,7 +256,7 @@ bool MapWindow::GetETOPO5() {
     const auto choice = chooseElevationFile(file1_);
     if (!choice) {
         QMessageBox box(QMessageBox::Critical, MissingFileTitle,
-                        QFile::decodeName(QByteArray::fromStdString(missingFileMessage(folder.string()))),
+                        qtName(missingFileMessage(folder.string())),
                         QMessageBox::Ok);
         box.exec();
         return false;
@@ -268,7 +268,7 @@ bool MapWindow::GetETOPO5() {
 void MapWindow::Form_Activate() {
     if (file1_.empty()) return;
     setWindowTitle(QString(CaptionStart) + QUORVEL_VERSION + CaptionReading +
-                   QFile::decodeName(QByteArray::fromStdString(file1_.front())));
+                   qtName(file1_.front()));
 }
 
 // Map commands -------------------------------------------------------------------------

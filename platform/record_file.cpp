@@ -1,10 +1,9 @@
 #include "record_file.h"
 
 #include "error.h"
+#include "regular_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -13,15 +12,11 @@ RecordFile::~RecordFile() { close(); }
 
 void RecordFile::open(const std::filesystem::path& path, std::size_t recordLength) {
     close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw systemError(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        int saved = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        throw systemError(saved);
+    try {
+        fd_ = openRegularFileForReading(path);
+    } catch (const FileError& error) {
+        throw systemError(error.cause());
     }
-    fd_ = fd;
     recordLength_ = recordLength;
 }
 

@@ -1,42 +1,36 @@
 #include "bmp_file.h"
 
 #include "error.h"
-#include "write_behind_file.h"
-
-#include <QImageWriter>
+#include "image_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace quorvel {
 
 namespace {
 
-Error writeError(const QSaveFile& file) {
-    // Qt keeps the cause only as a category and the system's own text; the causes a user
-    // can act on, a full disk above all, are told apart by that text.
-    if (file.error() == QFileDevice::ResourceError) return systemError(ENOSPC);
-    const QString reason = file.errorString();
-    for (int cause : {ENOSPC, EDQUOT, EFBIG, EIO})
-        if (reason == QString::fromLocal8Bit(std::strerror(cause))) return systemError(cause);
-    return pathFileAccessError();
+// The causes a user can act on while the path itself is fine keep the system's number
+// and text; any other failure is a path that cannot be written.
+Error saveError(const FileError& failure) {
+    switch (failure.cause()) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EIO:
+        return systemError(failure.cause());
+    default:
+        return pathFileAccessError();
+    }
 }
 
 }  // namespace
 
-void writeBmpFile(const QImage& picture, const QString& path) {
-    WriteBehindFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw pathFileAccessError();
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(picture)) {
-        // The writer's own failure says little; flushing what it left in the file's
-        // buffer meets the cause itself, such as a full disk.
-        file.flush();
-        Error error = writeError(file);
-        file.cancelWriting();
-        throw error;
+void writeBmpFile(const QImage& picture, const std::filesystem::path& path) {
+    try {
+        writeImageFile(picture, path, "bmp");
+    } catch (const FileError& failure) {
+        throw saveError(failure);
     }
-    if (!file.commit()) throw writeError(file);
 }
 
 }  // namespace quorvel

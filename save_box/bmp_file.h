@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QImage>
-#include <QString>
+
+#include <filesystem>
 
 namespace quorvel {
 
-// Writes picture pixel for pixel as a BMP file. The file is written beside its final
-// name and put in place only when complete, so an existing file is replaced whole or
-// not at all. A failure is an Error: 75 for a path that cannot be written, the
-// system's own number and text for a full disk.
-void writeBmpFile(const QImage& picture, const QString& path);
+// Writes picture pixel for pixel as a BMP file, replacing an existing one whole or not
+// at all. A failure is an Error: 75 for a path that cannot be written, the system's
+// own number and text for a full disk or a file-size limit.
+void writeBmpFile(const QImage& picture, const std::filesystem::path& path);
 
 }  // namespace quorvel

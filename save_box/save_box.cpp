@@ -9,7 +9,6 @@
 #include "twips.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -112,7 +111,7 @@ void SaveBox::Form_Load() {
     loadStep([&] { FileList->setVisible(true); });
     loadStep([&] { FileList->clear(); });
     for (std::int16_t index = 0; index < count; ++index)
-        loadStep([&] { FileList->addItem(QFile::decodeName(QByteArray::fromStdString(File1.entry(index)))); });
+        loadStep([&] { FileList->addItem(qtName(File1.entry(index))); });
 }
 
 void SaveBox::NewFolder(const std::string& folder) {
@@ -121,7 +120,7 @@ void SaveBox::NewFolder(const std::string& folder) {
 }
 
 void SaveBox::NewMap_Change(const QString& text) {
-    settings_.SaveName = QFile::encodeName(text).toStdString();
+    settings_.SaveName = localName(text);
 }
 
 void SaveBox::FileList_Click() {
@@ -131,10 +130,10 @@ void SaveBox::FileList_Click() {
 
 void SaveBox::saveit_Click() {
     if (!NewMap->text().isEmpty()) {
-        settings_.SaveName = mapFileName(QFile::encodeName(NewMap->text()).toStdString());
+        settings_.SaveName = mapFileName(localName(NewMap->text()));
         const std::string path = mapFilePath(settings_.MapsFolder, settings_.SaveName);
         try {
-            writeBmpFile(picture_, qtPath(path));
+            writeBmpFile(picture_, path);
         } catch (const Error& error) {
             // Ending the program here would throw away the map on screen: say what
             // went wrong and leave the dialog as it was, to try another name or place.

@@ -230,7 +230,7 @@ TEST(ImportOutput, RefusedWhenItCannotBeMadeAndLeavesNothing) {
         fs::path output;
         const char* problem;
     } cases[] = {
-        {folder / "etopo5.raw", "cannot put the new file in place"},
+        {folder / "etopo5.raw", "it is a folder, not a regular file"},
         {folder / "absent" / "etopo5.raw", "cannot create a temporary file beside it"},
     };
     for (const auto& c : cases) {

@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                         return QStringList{"--size", "640x320", "--output", "missing/map.bmp",
                                            pathArgument(fullWideFile())};
                     },
-                    "missing/map.bmp", "cannot write"}),
+                    "missing/map.bmp", "cannot create a temporary file beside it"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -209,7 +209,7 @@ private:
 TEST_F(SaveBoxTest, FailedWriteLeavesTheExistingFileWhole) {
     fs::create_directory(mapsFolder());
     const QImage earlier = patternPicture(16, 8);
-    writeBmpFile(earlier, QString::fromStdString((mapsFolder() / "keep.BMP").string()));
+    writeBmpFile(earlier, mapsFolder() / "keep.BMP");
     const auto before = readBytes(mapsFolder() / "keep.BMP");
 
     open();

@@ -1,10 +1,10 @@
 #include "bmp_file.h"
+#include "mounted_folder.h"
 #include "save_box_fixture.h"
 #include "temp_folder.h"
 
 #include <QTest>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,36 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small memory file system over a folder, for the faults a user's disk has: full, or
-// read-only. Needs the right to mount, which a test run as root has; a user's run
-// makes a folder read-only by its permissions instead.
-class MountedFolder {
-public:
-    MountedFolder(const fs::path& folder, const char* options) : folder_(folder) {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
-        if (!mounted_) problem_ = std::strerror(errno);
-    }
-    ~MountedFolder() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const noexcept { return mounted_; }
-    const std::string& problem() const noexcept { return problem_; }
-    bool makeReadOnly(bool readOnly) {
-        return ::mount("tmpfs", folder_.c_str(), "tmpfs",
-                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
-    }
-
-private:
-    fs::path folder_;
-    bool mounted_ = false;
-    std::string problem_;
-};
-
 class SaveFaultTest : public SaveBoxTest {
 protected:
     // An earlier map in the maps folder, which a failed save must leave as it was.
     void keepEarlierMap() {
-        writeBmpFile(patternPicture(16, 8), QString::fromStdString((mapsFolder() / "keep.BMP").string()));
+        writeBmpFile(patternPicture(16, 8), mapsFolder() / "keep.BMP");
         before_ = readBytes(mapsFolder() / "keep.BMP");
     }
     // The save fails with its error shown, the dialog stays with the name as typed, and

@@ -1,5 +1,6 @@
 #include "elevation_writer.h"
 
+#include "import_error.h"
 #include "replacing_file.h"
 
 namespace quorvel {
@@ -33,9 +34,13 @@ std::vector<std::uint8_t> encodeElevationFile(const ElevationGrid& grid, std::in
 void writeElevationFile(const std::filesystem::path& output, const ElevationGrid& grid,
                         std::int16_t layout) {
     const auto bytes = encodeElevationFile(grid, layout);
-    ReplacingFile file(output);
-    file.write(bytes.data(), bytes.size());
-    file.commit();
+    try {
+        ReplacingFile file(output);
+        file.write(bytes.data(), bytes.size());
+        file.commit();
+    } catch (const FileError& failure) {
+        throw ImportError(output, failure.what());
+    }
 }
 
 }  // namespace quorvel

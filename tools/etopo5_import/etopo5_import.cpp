@@ -5,10 +5,15 @@
 #include "folder_listing.h"
 #include "netcdf_grid.h"
 #include "netcdf_header_check.h"
+#include "regular_file.h"
 
 #include <netcdf.h>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quorvel {
@@ -19,21 +24,45 @@ namespace {
 constexpr std::size_t FirstHeaderBytes = 64u << 10;
 constexpr std::size_t HeaderBytesChecked = 16u << 20;
 
+// Reads up to size bytes at offset; fewer only at the end of the file.
+std::size_t readAt(int fd, std::uint8_t* into, std::size_t size, std::uint64_t offset,
+                   const std::filesystem::path& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw ImportError(path, std::string("cannot read it: ") + std::strerror(errno));
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// Opened without waiting, so that a FIFO or a device is refused instead of hanging the
+// import; the netCDF library opens the file by its name afterwards.
 void checkClassicHeader(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!in || ec) return;  // opening it below says what is wrong
+    int fd = -1;
+    try {
+        fd = openRegularFileForReading(path);
+    } catch (const FileError& error) {
+        throw ImportError(path, std::string("cannot open it: ") + error.what());
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw ImportError(path, std::string("cannot open it: ") + std::strerror(errno));
+    const auto size = static_cast<std::uint64_t>(info.st_size);
     std::vector<std::uint8_t> head;
     for (std::size_t want = FirstHeaderBytes;; want *= 8) {
         const auto have = head.size();
-        head.resize(static_cast<std::size_t>(std::min<std::uintmax_t>(size, want)));
-        in.read(reinterpret_cast<char*>(head.data() + have), static_cast<std::streamsize>(head.size() - have));
-        head.resize(have + static_cast<std::size_t>(in.gcount()));
+        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, want)));
+        head.resize(have + readAt(fd, head.data() + have, head.size() - have, have, path));
         bool complete = true;
         if (auto problem = classicHeaderProblem(head.data(), head.size(), size, &complete))
             throw ImportError(path, *problem);
-        if (complete || !in || head.size() >= size || want >= HeaderBytesChecked) return;
+        if (complete || head.size() >= size || want >= HeaderBytesChecked) return;
     }
 }
 

@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument("INPUT", "The netCDF grid to read.");
     parser.addPositionalArgument("OUTPUT", "The elevation file to write; replaced whole.");
 
-    if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
+    if (!parser.parse(quorvel::commandLineArguments(argc, argv))) return usageError(parser.errorText());
     if (parser.isSet(version)) {
         std::printf("etopo5-import %s\n", QUORVEL_VERSION);
         return 0;

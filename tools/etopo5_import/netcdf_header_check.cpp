@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quorvel {
 namespace {
@@ -30,11 +31,15 @@ public:
         if (!fits(n, 1)) throw std::string("a name or value runs past the end of the file");
         at_ += n;
     }
-    void name() {
+    std::string name() {
         std::uint64_t length = count();
         if (!fits(length, 1)) throw std::string("a name runs past the end of the file");
+        const std::uint64_t start = at_;
         skip((length + 3) / 4 * 4);
+        if (start + length > size_) return {};  // past the bytes at hand: the walk stops soon
+        return std::string(reinterpret_cast<const char*>(bytes_ + start), length);
     }
+    std::uint64_t fileSize() const noexcept { return fileSize_; }
     std::uint64_t countWidth() const { return wide_ ? 8 : 4; }
 
 private:
@@ -91,28 +96,82 @@ void attributes(HeaderWalk& walk) {
     }
 }
 
+// Where a variable's data lie: its name, the bytes of one record's worth (or of all of
+// it, for a variable that is not a record variable) and where they begin.
+struct VariableData {
+    std::string name;
+    bool perRecord = false;
+    std::uint64_t bytes = 0;  // UINT64_MAX: more than any file holds
+    std::uint64_t begin = 0;
+};
+
+constexpr std::uint64_t Unbounded = UINT64_MAX;
+constexpr std::uint64_t StreamingRecords = 0xFFFFFFFFu;
+
+std::uint64_t times(std::uint64_t a, std::uint64_t b) {
+    return a != 0 && b > Unbounded / a ? Unbounded : a * b;
+}
+
+std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return b > Unbounded - a ? Unbounded : a + b; }
+
+// The netCDF library reads a variable whose data the file does not hold in full as fill
+// values, without an error: a file cut short would pass for a whole grid.
+void checkDataInsideFile(const std::vector<VariableData>& variables, std::uint64_t records,
+                         std::uint64_t fileSize) {
+    std::uint64_t recordSize = 0;
+    std::size_t recordVariables = 0;
+    for (const auto& v : variables)
+        if (v.perRecord) ++recordVariables, recordSize = plus(recordSize, (plus(v.bytes, 3)) / 4 * 4);
+    if (recordVariables == 1)
+        for (const auto& v : variables)
+            if (v.perRecord) recordSize = v.bytes;
+    if (records == StreamingRecords) records = 0;  // its length is the file's: nothing to check
+    for (const auto& v : variables) {
+        std::uint64_t end = plus(v.begin, v.bytes);
+        if (v.perRecord) end = records == 0 ? 0 : plus(end, times(records - 1, recordSize));
+        if (end > fileSize)
+            throw std::string("it is cut short: the data of ") + (v.name.empty() ? "a variable" : v.name) +
+                " run to byte " + (end == Unbounded ? std::string("beyond any file") : std::to_string(end)) +
+                ", the file has " + std::to_string(fileSize) + " bytes";
+    }
+}
+
 void walkHeader(HeaderWalk& walk) {
-    walk.count();  // number of records
+    const std::uint64_t records = walk.count();
     std::uint64_t dims = listCount(walk, DimensionTag, "dimension");
     if (!walk.fits(dims, 4 + 2 * walk.countWidth())) throw std::string("it declares more dimensions than the file holds");
+    std::vector<std::uint64_t> dimensionSizes;
     for (std::uint64_t i = 0; i < dims; ++i) {
         walk.name();
-        walk.count();
+        dimensionSizes.push_back(walk.count());  // 0 for the record dimension
     }
     attributes(walk);
     std::uint64_t vars = listCount(walk, VariableTag, "variable");
     if (!walk.fits(vars, 16)) throw std::string("it declares more variables than the file holds");
+    std::vector<VariableData> variables;
     for (std::uint64_t i = 0; i < vars; ++i) {
-        walk.name();
+        VariableData v;
+        v.name = walk.name();
         std::uint64_t rank = walk.count();
         if (!walk.fits(rank, walk.countWidth())) throw std::string("a variable has more dimensions than the file holds");
-        for (std::uint64_t d = 0; d < rank; ++d)
-            if (walk.count() >= dims) throw std::string("a variable names a dimension that does not exist");
+        std::uint64_t cells = 1;
+        for (std::uint64_t d = 0; d < rank; ++d) {
+            const std::uint64_t id = walk.count();
+            if (id >= dims) throw std::string("a variable names a dimension that does not exist");
+            if (d == 0 && dimensionSizes[id] == 0)
+                v.perRecord = true;
+            else
+                cells = times(cells, dimensionSizes[id]);
+        }
         attributes(walk);
-        if (typeSize(walk.word()) == 0) throw std::string("a variable has an unknown type");
-        walk.count();   // size
-        walk.offset();  // where its data begins
+        const std::uint64_t size = typeSize(walk.word());
+        if (size == 0) throw std::string("a variable has an unknown type");
+        walk.count();  // its size as written, which cannot hold that of a large variable
+        v.begin = walk.offset();
+        v.bytes = times(cells, size);
+        variables.push_back(std::move(v));
     }
+    checkDataInsideFile(variables, records, walk.fileSize());
 }
 
 }  // namespace

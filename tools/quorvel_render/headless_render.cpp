@@ -3,12 +3,10 @@
 #include "elevation_file.h"
 #include "grid_overlay.h"
 #include "render_map_impl.h"
-#include "qt_paths.h"
+#include "image_file.h"
 #include "terminal_surface.h"
-#include "write_behind_file.h"
 
 #include <QImage>
-#include <QImageWriter>
 
 namespace quorvel {
 
@@ -36,14 +34,11 @@ std::optional<std::string> writePicture(const ImageSurface& surface,
     const QImage image(reinterpret_cast<const uchar*>(surface.argbData()), surface.width(),
                        surface.height(), static_cast<qsizetype>(surface.width()) * 4,
                        QImage::Format_RGB32);
-    WriteBehindFile out(qtPath(file));
-    if (!out.open(QIODevice::WriteOnly)) return out.errorString().toStdString();
-    QImageWriter writer(&out, type == ImageFileType::Png ? "png" : "bmp");
-    if (!writer.write(image)) {
-        out.cancelWriting();
-        return writer.errorString().toStdString();
+    try {
+        writeImageFile(image, file, type == ImageFileType::Png ? "png" : "bmp");
+    } catch (const FileError& failure) {
+        return failure.what();
     }
-    if (!out.commit()) return out.errorString().toStdString();
     return std::nullopt;
 }
 
@@ -59,8 +54,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         return 1;
     }
     if (auto failure = writePicture(surface, options.output, options.outputType)) {
-        err << RenderProgramName << ": cannot write " << options.output.string() << ": "
-            << *failure << '\n';
+        err << RenderProgramName << ": " << options.output.string() << ": " << *failure << '\n';
         return 1;
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "headless_render.h"
+#include "qt_paths.h"
 
 #include <QCoreApplication>
 
@@ -6,11 +7,11 @@
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
-    // Decodes the arguments as the system encodes file names; no display is opened.
+    // No display is opened.
     QCoreApplication app(argc, argv);
     // BMP and PNG are built into QtGui. Without this every image plugin would be loaded
     // on the first write, which for a small map costs a fifth of the run.
     QCoreApplication::setLibraryPaths({});
-    return quorvel::runCommandLine(QCoreApplication::arguments(), std::cout, std::cerr,
+    return quorvel::runCommandLine(quorvel::commandLineArguments(argc, argv), std::cout, std::cerr,
                                    isatty(STDERR_FILENO) == 1);
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "file_error.h"
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace quorvel {
+
+// What a file that is not a regular one is, for the user: "a folder", "a FIFO", ...
+std::string fileKind(mode_t mode);
+
+// Refuses a file of this kind with FileError: "it is a FIFO, not a regular file". The
+// cause is EISDIR for a folder and EPERM for anything else.
+[[noreturn]] void refuseFileKind(mode_t mode, bool throughLink = false);
+
+// Opens path for reading. Opening does not wait for a writer on a FIFO or a device, and
+// anything but a regular file is refused at once, so a reader never hangs on one.
+// Returns a blocking descriptor, closed on exec; failures throw FileError.
+int openRegularFileForReading(const std::filesystem::path& path);
+
+}  // namespace quorvel

@@ -1,0 +1,169 @@
+#include "replacing_file.h"
+
+#include "regular_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+// Large enough that encoders' small pieces reach the system in few calls.
+constexpr std::size_t BufferSize = std::size_t{256} << 10;
+
+std::string reason(int errnoValue) { return std::strerror(errnoValue); }
+
+// Past a file-size limit the system sends a signal that ends the process, leaving the
+// temporary file behind; ignored, the write fails with EFBIG and is reported like any
+// other failure. A handler the program set itself is left alone.
+void reportFileSizeLimitAsError() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGXFSZ, SIG_IGN);
+    });
+}
+
+// The regular file that writing to target must replace: target itself, or the file its
+// links lead to. A missing name is a new file.
+std::filesystem::path fileToReplace(const std::filesystem::path& target) {
+    struct stat info {};
+    if (::lstat(target.c_str(), &info) != 0) {
+        if (errno == ENOENT) return target;
+        throw FileError(errno, "cannot look at it: " + reason(errno));
+    }
+    if (!S_ISLNK(info.st_mode)) {
+        if (!S_ISREG(info.st_mode)) refuseFileKind(info.st_mode);
+        return target;
+    }
+    char* real = ::realpath(target.c_str(), nullptr);
+    if (!real) {
+        const int cause = errno;
+        if (cause == ENOENT) throw FileError(cause, "it is a link to nothing");
+        throw FileError(cause, "cannot follow the link: " + reason(cause));
+    }
+    std::filesystem::path resolved(real);
+    std::free(real);
+    if (::stat(resolved.c_str(), &info) != 0)
+        throw FileError(errno, "cannot follow the link: " + reason(errno));
+    if (!S_ISREG(info.st_mode)) refuseFileKind(info.st_mode, true);
+    return resolved;
+}
+
+// A file made fresh gets what the user's umask allows; one that replaces another keeps
+// the mode of the file it replaces.
+mode_t modeFor(const std::filesystem::path& target) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        return existing.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// The rename is only durable once the folder's entry is on disk too; a folder that
+// cannot be synced (some file systems refuse) does not undo a finished rename.
+void syncFolder(const std::filesystem::path& folder) noexcept {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    auto folder = target.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::filesystem::path& target) : target_(fileToReplace(target)) {
+    reportFileSizeLimitAsError();
+    // A short name of its own, so that it fits wherever the target's name fits.
+    std::string name = (folderOf(target_) / ".quorvel-XXXXXX").native();
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) fail("cannot create a temporary file beside it", errno);
+    temporary_ = name;
+    if (::fchmod(fd_, modeFor(target_)) != 0) fail("cannot set the mode of the temporary file", errno);
+    buffer_.reserve(BufferSize);
+}
+
+ReplacingFile::~ReplacingFile() { discard(); }
+
+void ReplacingFile::write(const void* data, std::size_t size) {
+    if (fd_ < 0) throw FileError(EBADF, "cannot write: the file is closed");
+    if (buffer_.size() + size > BufferSize) flushBuffer();
+    if (size >= BufferSize) {
+        writeOut(data, size);
+        return;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    buffer_.insert(buffer_.end(), bytes, bytes + size);
+}
+
+void ReplacingFile::flushBuffer() {
+    if (buffer_.empty()) return;
+    writeOut(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void ReplacingFile::writeOut(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd_, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write", errno);
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+        written_ += static_cast<std::size_t>(written);
+    }
+    startWriteBack();
+}
+
+void ReplacingFile::startWriteBack() {
+    if (written_ - handedOver_ < Stretch) return;
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Only starts the writing and never waits for it; a failure here is met again, and
+    // reported, by the flush at commit.
+    ::sync_file_range(fd_, static_cast<off_t>(handedOver_), static_cast<off_t>(written_ - handedOver_),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+    handedOver_ = written_;
+}
+
+void ReplacingFile::commit() {
+    if (fd_ < 0) throw FileError(EBADF, "cannot write: the file is closed");
+    flushBuffer();
+    if (::fdatasync(fd_) != 0) fail("cannot write", errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) fail("cannot write", errno);
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
+        fail("cannot put the new file in place", errno);
+    temporary_.clear();
+    syncFolder(folderOf(target_));
+}
+
+void ReplacingFile::fail(const std::string& what, int errnoValue) {
+    discard();
+    throw FileError(errnoValue, what + ": " + reason(errnoValue));
+}
+
+void ReplacingFile::discard() noexcept {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    buffer_.clear();
+}
+
+}  // namespace quorvel
