@@ -12,6 +12,9 @@ constexpr std::uint32_t VariableTag = 0x0B;
 constexpr std::uint32_t AttributeTag = 0x0C;
 
 struct OutOfHeader {};  // the walk reached the end of the bytes it was given
+struct CutShort {      // a whole header whose data the file does not hold
+    std::string problem;
+};
 
 class HeaderWalk {
 public:
@@ -130,9 +133,9 @@ void checkDataInsideFile(const std::vector<VariableData>& variables, std::uint64
         std::uint64_t end = plus(v.begin, v.bytes);
         if (v.perRecord) end = records == 0 ? 0 : plus(end, times(records - 1, recordSize));
         if (end > fileSize)
-            throw std::string("it is cut short: the data of ") + (v.name.empty() ? "a variable" : v.name) +
+            throw CutShort{std::string("it is cut short: the data of ") + (v.name.empty() ? "a variable" : v.name) +
                 " run to byte " + (end == Unbounded ? std::string("beyond any file") : std::to_string(end)) +
-                ", the file has " + std::to_string(fileSize) + " bytes";
+                ", the file has " + std::to_string(fileSize) + " bytes"};
     }
 }
 
@@ -187,6 +190,8 @@ std::optional<std::string> classicHeaderProblem(const std::uint8_t* bytes, std::
         walkHeader(walk);
     } catch (const OutOfHeader&) {
         if (headerComplete) *headerComplete = false;
+    } catch (const CutShort& cut) {
+        return cut.problem;
     } catch (const std::string& problem) {
         return "not a readable netCDF file: " + problem;
     }
