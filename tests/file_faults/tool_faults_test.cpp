@@ -279,5 +279,21 @@ TEST(CutGrid, IsRefusedAndTheEarlierOutputKept) {
     }
 }
 
+// Names that are not valid UTF-8 reach the very files they name, as input and output.
+TEST(ToolNames, ThatAreNotUtf8AreReadAndWritten) {
+    for (const Tool* tool : {&Render, &Import}) {
+        SCOPED_TRACE(tool->name);
+        TempFolder folder;
+        const auto source = tool->input(folder.path());
+        if (source.empty()) GTEST_SKIP() << "the real grid is not installed: " << REAL_ETOPO5_GRID;
+        const auto input = folder / "etopo5 \xe9t\xe9.in";
+        fs::copy_file(source, input);
+        const auto output = folder / ("\xe9" + std::string(tool->outputName));
+        const ToolRun run = runTool(tool->program, argumentsFor(*tool, input, output), folder.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::is_regular_file(output));
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::test

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace quorvel::test {
 namespace {
@@ -58,6 +59,46 @@ TEST_F(ExitTest, AnErrorNoHandlerCatchesIsShownWithItsNumberThenEndsTheProgram) 
             QApplication::exec();
         },
         ::testing::ExitedWithCode(1), "box Quorvel: Error 6: Overflow\n$");
+}
+
+// A FIFO put where the elevation file was is refused at once by the drawing, so the
+// window still answers and Exit ends the program; the process ends within 3 seconds or
+// the test fails.
+TEST_F(ExitTest, AFifoInPlaceOfTheElevationFileLeavesExitWorking) {
+    EXPECT_EXIT(
+        {
+            startIn({"etopo5.raw"});
+            std::filesystem::remove(folder_ / "etopo5.raw");
+            ::mkfifo((folder_ / "etopo5.raw").c_str(), 0600);
+            QTimer::singleShot(3000, [] { std::exit(3); });
+            QTimer::singleShot(0, window_.get(), [this] {
+                trigger("m_drawmap");
+                for (const auto& box : catcher_->boxes())
+                    std::fprintf(stderr, "box %s\n", box.text.toUtf8().constData());
+                trigger("m_end");
+            });
+            QApplication::exec();
+        },
+        ::testing::ExitedWithCode(0), "box Path/File access error\n$");
+}
+
+// A current folder that was deleted before start-up is reported like every other
+// error, by its number and text.
+TEST_F(ExitTest, ADeletedCurrentFolderIsShownWithItsNumber) {
+    EXPECT_EXIT(
+        {
+            const auto gone = folder_ / "gone";
+            std::filesystem::create_directory(gone);
+            std::filesystem::current_path(gone);
+            std::filesystem::remove(gone);
+            QTimer::singleShot(3000, [] { std::exit(3); });
+            runHandler([this] {
+                MapWindow window(settings_);
+                window.Form_Load();
+            });
+            std::exit(4);
+        },
+        ::testing::ExitedWithCode(1), "box Quorvel: Error 53: File not found\n$");
 }
 
 }  // namespace

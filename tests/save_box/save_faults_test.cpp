@@ -1,15 +1,19 @@
 #include "bmp_file.h"
 #include "mounted_folder.h"
+#include "qt_paths.h"
 #include "save_box_fixture.h"
 #include "temp_folder.h"
 
 #include <QTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <iostream>
 
 namespace quorvel::test {
 namespace {
@@ -70,6 +74,106 @@ TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
     if (!maps.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << maps.problem();
     keepEarlierMap();
     expectFailedSave(QStringLiteral("Error %1: %2").arg(ENOSPC).arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+}
+
+// What stands at the map's name in the maps folder: a file is replaced, through a link
+// to it, and the link stays; anything else is refused with the dialog kept and the
+// thing left as it was.
+TEST_F(SaveFaultTest, OnlyAFileOrALinkToOneIsReplaced) {
+    const struct {
+        const char* name;
+        bool needsRoot;
+        std::function<fs::path(const fs::path& maps)> make;  // what must stay what it is
+        bool replaced;
+    } cases[] = {
+        {"link to a file", false,
+         [](const fs::path& maps) {
+             writeBytes(maps / "real.BMP", {1, 2, 3});
+             fs::create_symlink("real.BMP", maps / "keep.BMP");
+             return maps / "real.BMP";
+         },
+         true},
+        {"link to a character device", true,
+         [](const fs::path& maps) {
+             ::mknod((maps / "full").c_str(), S_IFCHR | 0600, makedev(1, 7));
+             fs::create_symlink("full", maps / "keep.BMP");
+             return maps / "full";
+         },
+         false},
+        {"FIFO", false,
+         [](const fs::path& maps) {
+             ::mkfifo((maps / "keep.BMP").c_str(), 0600);
+             return maps / "keep.BMP";
+         },
+         false},
+        {"folder", false,
+         [](const fs::path& maps) {
+             fs::create_directory(maps / "keep.BMP");
+             return maps / "keep.BMP";
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) {
+            std::cout << "skipped without root: " << c.name << "\n";
+            continue;
+        }
+        fs::remove_all(mapsFolder());
+        fs::create_directory(mapsFolder());
+        const fs::path kept = c.make(mapsFolder());
+        const auto kind = fs::symlink_status(kept).type();
+        const auto before = mapsFolderFiles();
+        messages_.clear();
+        open();
+        typeAndSave(QStringLiteral("keep"));
+        EXPECT_EQ(mapsFolderFiles(), before);
+        EXPECT_EQ(fs::symlink_status(kept).type(), kind);
+        if (c.replaced) {
+            EXPECT_TRUE(messages_.empty());
+            EXPECT_TRUE(fs::is_symlink(mapsFolder() / "keep.BMP"));
+            EXPECT_EQ(QImage(qtPath(kept)).convertToFormat(QImage::Format_RGB32), picture_);
+        } else {
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_EQ(messages_[0].text, QStringLiteral("Error 75: Path/File access error"));
+            ASSERT_NE(command_.box(), nullptr);
+            command_.box()->close();
+        }
+        deleteClosed();
+    }
+}
+
+// A name as long as a folder takes is saved, and saved over, like any other.
+TEST_F(SaveFaultTest, ALongestNameIsSavedTwice) {
+    const QString name(251, QLatin1Char('m'));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        open();
+        typeAndSave(name);
+        EXPECT_TRUE(messages_.empty());
+        EXPECT_EQ(command_.box(), nullptr);
+        deleteClosed();
+    }
+    EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{name.toStdString() + ".BMP"});
+}
+
+// A listed name that is not valid UTF-8, picked from the list, saves over that very file.
+TEST_F(SaveFaultTest, AListedNameThatIsNotUtf8IsReplacedFromTheList) {
+    const std::string name = "bad\xe9.BMP";
+    fs::create_directory(mapsFolder());
+    writeBytes(mapsFolder() / name, {1, 2, 3});
+    open();
+    ASSERT_EQ(fileList()->count(), 1);
+    QListWidgetItem* item = fileList()->item(0);
+    QTest::mouseClick(fileList()->viewport(), Qt::LeftButton, {}, fileList()->visualItemRect(item).center());
+    ASSERT_TRUE(item->isSelected());
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{name});
+    // Read by its bytes: Qt's own file names would not reach it.
+    const auto bytes = readBytes(mapsFolder() / name);
+    EXPECT_EQ(QImage::fromData(bytes.data(), static_cast<int>(bytes.size())).convertToFormat(QImage::Format_RGB32),
+              picture_);
 }
 
 }  // namespace
