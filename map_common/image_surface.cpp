@@ -1,33 +1,16 @@
 #include "image_surface.h"
 
+#include "large_allocation.h"
+
 #include <algorithm>
-#include <cstdlib>
-#include <new>
-#include <sys/mman.h>
 
 namespace quorvel {
 
-namespace {
+void ImageSurface::FreePixels::operator()(std::uint32_t* p) const noexcept { FreeLarge{}(p); }
 
-constexpr std::size_t HugePage = 2u << 20;
-
-}  // namespace
-
-void ImageSurface::FreePixels::operator()(std::uint32_t* p) const noexcept { std::free(p); }
-
-// The largest picture has 9.3 million pixels; faulting them in 4 KiB pages costs a third
-// of a drawing pass, so large pictures ask the kernel for huge pages where it has them.
 ImageSurface::Pixels ImageSurface::allocatePixels(int width, int height) {
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t bytes = std::max<std::size_t>(count * sizeof(std::uint32_t), 1);
-    const bool huge = bytes >= HugePage;
-    const std::size_t rounded = huge ? (bytes + HugePage - 1) / HugePage * HugePage : bytes;
-    void* memory = huge ? std::aligned_alloc(HugePage, rounded) : std::malloc(rounded);
-    if (!memory) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    if (huge) ::madvise(memory, rounded, MADV_HUGEPAGE);
-#endif
-    Pixels pixels(static_cast<std::uint32_t*>(memory));
+    Pixels pixels(static_cast<std::uint32_t*>(allocateLarge(count * sizeof(std::uint32_t)).release()));
     std::fill_n(pixels.get(), count, argbFromColour(PictureBackColour));
     return pixels;
 }
