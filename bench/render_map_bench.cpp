@@ -5,6 +5,7 @@
 #include "elevation_file.h"
 #include "image_surface.h"
 #include "map_settings.h"
+#include "map_request.h"
 #include "render_map.h"
 
 #include <benchmark/benchmark.h>
@@ -42,18 +43,7 @@ public:
     std::int64_t plots = 0;
 };
 
-MapSettings settingsFor(std::int16_t width) {
-    MapSettings settings;
-    settings.ElevationFile = "etopo5.raw";
-    settings.ElevationPath = benchFile;
-    settings.FileLayout = WideRowLayout;
-    settings.ColumnLimit = columnLimitFor(WideRowLayout);
-    settings.MapWidth = width;
-    settings.SampleStep = sampleStepFor(settings.ColumnLimit, width);
-    settings.MeridianMode = 1;
-    settings.ColourScheme = 7;
-    return settings;
-}
+MapSettings settingsFor(std::int16_t width) { return quorvel::settingsFor({benchFile, mapSizeOfWidth(width), 1, 7}); }
 
 void BM_RenderMap(benchmark::State& state) {
     const auto width = static_cast<std::int16_t>(state.range(0));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map_choices.h"
 #include "map_settings.h"
 
 #include <array>
@@ -8,9 +9,6 @@
 
 namespace quorvel {
 
-// The selectable colour schemes are the Colour Scheme menu's entry indices; 3 and 6
-// are separators.
-inline constexpr std::array<std::int16_t, 7> ColourSchemes{0, 1, 2, 4, 5, 7, 8};
 bool isColourScheme(std::int16_t scheme) noexcept;
 
 // Leaves the pen colour of height under scheme in PenRed, PenGreen and PenBlue, or

@@ -2,6 +2,7 @@
 // on the in-memory surface. The first bytes pick the layout, scheme, meridian and size;
 // the rest are the file's records, however short or odd.
 #include "image_surface.h"
+#include "map_request.h"
 #include "render_map.h"
 
 #include <array>
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr std::array<std::int16_t, 6> Widths{640, 800, 1024, 1200, 1600, 4320};
 
 std::filesystem::path scratchFile(bool dat) {
     static const std::filesystem::path folder = [] {
@@ -33,23 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto scheme = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
     const std::int16_t mode = data[2] & 1;
     // Mostly small maps: the largest one's pass is slow for a fuzzer.
-    const std::int16_t width = Widths[(data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5];
+    const auto mapSize = static_cast<std::int16_t>((data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5);
 
     const auto path = scratchFile(dat);
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data + 4, 1, size - 4, out);
         std::fclose(out);
     }
-    quorvel::MapSettings settings;
-    settings.ElevationFile = path.filename().string();
-    settings.ElevationPath = path;
-    settings.FileLayout = dat ? quorvel::DatRowLayout : quorvel::WideRowLayout;
-    settings.ColumnLimit = quorvel::columnLimitFor(settings.FileLayout);
-    settings.MapWidth = width;
-    settings.SampleStep = quorvel::sampleStepFor(settings.ColumnLimit, width);
-    settings.MeridianMode = mode;
-    settings.ColourScheme = scheme;
-    quorvel::ImageSurface surface(width, width / 2);
+    quorvel::MapSettings settings = quorvel::settingsFor({path, mapSize, mode, scheme});
+    quorvel::ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
     quorvel::MapRenderer(settings, surface).RenderMap();
     return 0;
 }

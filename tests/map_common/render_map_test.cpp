@@ -1,5 +1,6 @@
 #include "elevation_colour.h"
 #include "recording_surface.h"
+#include "map_request.h"
 #include "render_map.h"
 #include "temp_folder.h"
 
@@ -34,16 +35,8 @@ protected:
 
     // Settings as the window leaves them after start-up and a map size.
     MapSettings settingsFor(bool dat, std::int16_t width, std::int16_t mode, std::int16_t scheme) {
-        MapSettings s;
-        s.ElevationFile = path_.filename().string();
-        s.ElevationPath = path_;
-        s.FileLayout = dat ? DatRowLayout : WideRowLayout;
-        s.ColumnLimit = columnLimitFor(s.FileLayout);
-        s.MapWidth = width;
-        s.SampleStep = sampleStepFor(s.ColumnLimit, width);
-        s.MeridianMode = mode;
-        s.ColourScheme = scheme;
-        return s;
+        EXPECT_EQ(path_.filename() == "etopo5.dat", dat);
+        return quorvel::settingsFor({path_, mapSizeOfWidth(width), mode, scheme});
     }
 
     static std::vector<std::string> progressCalls(const RecordingSurface& surface) {

@@ -42,13 +42,13 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
         const CommandLine parsed = parseCommandLine(
             withProgram(QStringList(c.options) << "--output" << "a.PnG" << "dir/etopo5.dat"));
         ASSERT_EQ(parsed.action, CommandLine::Action::Render) << parsed.message;
-        EXPECT_EQ(parsed.options.mapWidth, c.mapWidth);
-        EXPECT_EQ(parsed.options.meridianMode, c.meridianMode);
-        EXPECT_EQ(parsed.options.colourScheme, c.colourScheme);
+        EXPECT_EQ(MapSizes.at(static_cast<std::size_t>(parsed.options.map.mapSize)).width, c.mapWidth);
+        EXPECT_EQ(parsed.options.map.meridianMode, c.meridianMode);
+        EXPECT_EQ(parsed.options.map.colourScheme, c.colourScheme);
         EXPECT_EQ(parsed.options.grids, c.grids);
         EXPECT_EQ(parsed.options.outputType, ImageFileType::Png);
         EXPECT_EQ(parsed.options.output, "a.PnG");
-        EXPECT_EQ(parsed.options.elevationFile, "dir/etopo5.dat");
+        EXPECT_EQ(parsed.options.map.elevationFile, "dir/etopo5.dat");
     }
 }
 

@@ -48,9 +48,8 @@ TEST_P(RenderEndToEnd, WritesThePictureOfTheInMemorySurface) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "progress or messages on a stderr that is not a terminal";
     EXPECT_EQ(run.out, "");
-    const ImageSurface expected = referenceMap({input, c.datFile ? DatRowLayout : WideRowLayout,
-                                                c.mapWidth, c.meridianMode, c.colourScheme,
-                                                c.grids});
+    const ImageSurface expected =
+        referenceMap({input, mapSizeOfWidth(c.mapWidth), c.meridianMode, c.colourScheme}, c.grids);
     EXPECT_TRUE(sameAsImageFile(expected, output));
     EXPECT_EQ(folderListing(folder.path()), std::vector<std::string>{c.output});
 }

@@ -66,20 +66,12 @@ ProcessResult runRenderCommand(const QStringList& arguments,
     return result;
 }
 
-ImageSurface referenceMap(const MapRequest& request) {
-    MapSettings settings;
-    settings.ElevationFile = request.file.filename().string();
-    settings.ElevationPath = request.file;
-    settings.FileLayout = request.layout;
-    settings.ColumnLimit = request.layout == DatRowLayout ? 4319 : 4320;
-    settings.MapWidth = request.mapWidth;
-    settings.SampleStep = sampleStepFor(settings.ColumnLimit, settings.MapWidth);
-    settings.MeridianMode = request.meridianMode;
-    settings.ColourScheme = request.colourScheme;
-    ImageSurface surface(request.mapWidth, request.mapWidth / 2);
+ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int16_t>& grids) {
+    MapSettings settings = settingsFor(request);
+    ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
     MapRenderer(settings, surface).RenderMap();
     EXPECT_TRUE(surface.errors().empty()) << surface.errors().front();
-    for (std::int16_t grid : request.grids) m_grid_Click(settings, surface, grid);
+    for (std::int16_t grid : grids) m_grid_Click(settings, surface, grid);
     return surface;
 }
 

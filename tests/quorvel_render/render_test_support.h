@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image_surface.h"
+#include "map_request.h"
 
 #include <QStringList>
 
@@ -33,17 +34,9 @@ struct ProcessResult {
 ProcessResult runRenderCommand(const QStringList& arguments,
                                const std::filesystem::path& workingFolder);
 
-struct MapRequest {
-    std::filesystem::path file;
-    std::int16_t layout;
-    std::int16_t mapWidth;
-    std::int16_t meridianMode;
-    std::int16_t colourScheme;
-    std::vector<std::int16_t> grids;
-};
-
-// The map drawn by the core on the in-memory surface, as the window would draw it.
-ImageSurface referenceMap(const MapRequest& request);
+// The map drawn by the core on the in-memory surface, as the window would draw it, with
+// the grids laid over it in the order given.
+ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int16_t>& grids);
 
 // Every pixel of the image file equals the surface's.
 ::testing::AssertionResult sameAsImageFile(const ImageSurface& expected,

@@ -12,8 +12,7 @@ namespace {
 
 RenderOptions smallMap(const std::filesystem::path& input, const std::filesystem::path& output) {
     RenderOptions options;
-    options.mapWidth = 640;
-    options.elevationFile = input;
+    options.map = {input, mapSizeOfWidth(640)};
     options.output = output;
     return options;
 }

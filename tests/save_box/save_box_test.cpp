@@ -3,6 +3,7 @@
 #include "bmp_file.h"
 #include "elevation_file.h"
 #include "image_surface.h"
+#include "map_request.h"
 #include "maps_folder.h"
 #include "render_map.h"
 #include "temp_folder.h"
@@ -258,12 +259,7 @@ private:
 TEST_F(SaveBoxTest, SaveDuringDrawingWritesWhatIsDrawnSoFar) {
     writeElevationFile(folder_ / "etopo5.raw", false, 2160,
                        [](int record, int cell) { return (record * 7 + cell * 3) % 7000 - 2500; });
-    settings_.ElevationPath = folder_ / "etopo5.raw";
-    settings_.FileLayout = WideRowLayout;
-    settings_.ColumnLimit = 4320;
-    settings_.MapWidth = 640;
-    settings_.SampleStep = sampleStepFor(4320, 640);
-    settings_.ColourScheme = 8;
+    settings_ = settingsFor({folder_ / "etopo5.raw", mapSizeOfWidth(640), 0, 8});
     picture_ = QImage(640, 320, QImage::Format_RGB32);
     picture_.fill(argbFromColour(PictureBackColour));
     const QImage blank = picture_;

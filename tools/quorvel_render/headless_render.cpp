@@ -1,6 +1,5 @@
 #include "headless_render.h"
 
-#include "elevation_file.h"
 #include "grid_overlay.h"
 #include "render_map_impl.h"
 #include "image_file.h"
@@ -9,17 +8,6 @@
 #include <QImage>
 
 namespace quorvel {
-
-MapSettings settingsFor(const RenderOptions& options) {
-    MapSettings settings;
-    const auto choice = chooseElevationFile({options.elevationFile.filename().string()});
-    applyElevationFile(settings, *choice, options.elevationFile.parent_path());
-    settings.MapWidth = options.mapWidth;
-    settings.SampleStep = sampleStepFor(settings.ColumnLimit, settings.MapWidth);
-    settings.MeridianMode = options.meridianMode;
-    settings.ColourScheme = options.colourScheme;
-    return settings;
-}
 
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface) {
     // The surface's own type, final, so that every sample's plot is a direct write.
@@ -43,7 +31,7 @@ std::optional<std::string> writePicture(const ImageSurface& surface,
 }
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
-    MapSettings settings = settingsFor(options);
+    MapSettings settings = settingsFor(options.map);
     TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2,
                             errIsTerminal ? &err : nullptr);
     drawMap(settings, options, surface);

@@ -14,10 +14,6 @@
 
 namespace quorvel {
 
-// The settings the window would hold for these options, the file's layout decided by
-// its name as at start-up.
-MapSettings settingsFor(const RenderOptions& options);
-
 // Display Map and then Add Grid for each grid asked for, on the surface. The pass's
 // error, if it failed, is what the surface was shown; no grid is laid after one.
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);

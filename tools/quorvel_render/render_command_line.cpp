@@ -1,6 +1,6 @@
 #include "render_command_line.h"
 
-#include "elevation_colour.h"
+#include "map_choices.h"
 #include "qt_paths.h"
 
 #include <QCommandLineParser>
@@ -18,16 +18,22 @@ using Choices = std::array<std::pair<const char*, std::int16_t>, N>;
 
 // Only the exact spellings are taken: a value like "07" or "640X320" is more likely a
 // slip than a wish, and the window offers no such entries either.
-constexpr Choices<6> MapSizes{{{"640x320", 640},
-                               {"800x400", 800},
-                               {"1024x512", 1024},
-                               {"1200x600", 1200},
-                               {"1600x800", 1600},
-                               {"4320x2160", 4320}}};
+constexpr Choices<MapSizes.size()> SizeChoices = [] {
+    Choices<MapSizes.size()> choices{};
+    for (std::size_t i = 0; i < MapSizes.size(); ++i)
+        choices[i] = {MapSizes[i].name, static_cast<std::int16_t>(i)};
+    return choices;
+}();
 constexpr Choices<2> Centres{{{"180", 0}, {"0", 1}}};
 constexpr Choices<2> Grids{{{"10", 0}, {"30", 1}}};
-constexpr Choices<7> Schemes{{{"0", 0}, {"1", 1}, {"2", 2}, {"4", 4}, {"5", 5}, {"7", 7}, {"8", 8}}};
-static_assert(Schemes.size() == ColourSchemes.size());
+// The schemes by their entry numbers, which are single digits.
+constexpr const char* Digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+constexpr Choices<ColourSchemes.size()> Schemes = [] {
+    Choices<ColourSchemes.size()> choices{};
+    for (std::size_t i = 0; i < ColourSchemes.size(); ++i)
+        choices[i] = {Digits[ColourSchemes[i]], ColourSchemes[i]};
+    return choices;
+}();
 
 template <std::size_t N>
 std::optional<std::int16_t> lookUp(const Choices<N>& choices, const QString& text) {
@@ -67,7 +73,7 @@ std::string helpText(const QCommandLineParser& parser) {
 
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName +
-           " [--size 1024x512] [--centre 180|0] [--scheme 0] [--grid 10|30]..."
+           " [--size " + MapSizes[StartMapSize].name + "] [--centre 180|0] [--scheme 0] [--grid 10|30]..."
            " --output FILE ELEVATION_FILE";
 }
 
@@ -79,7 +85,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption size(
         QStringLiteral("size"),
-        QString::fromStdString("Map size in pixels: " + choiceList(MapSizes) + " (default 1024x512)."),
+        QString::fromStdString("Map size in pixels: " + choiceList(SizeChoices) + " (default " + MapSizes[StartMapSize].name + ")."),
         QStringLiteral("WxH"));
     const QCommandLineOption centre(
         QStringLiteral("centre"),
@@ -136,9 +142,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return "bad --" + option.names().front().toStdString() + " value '" + value.toStdString() +
                "' (one of " + choiceList(choices) + ")";
     };
-    if (auto bad = choose(size, MapSizes, options.mapWidth)) return usageError(*bad);
-    if (auto bad = choose(centre, Centres, options.meridianMode)) return usageError(*bad);
-    if (auto bad = choose(scheme, Schemes, options.colourScheme)) return usageError(*bad);
+    if (auto bad = choose(size, SizeChoices, options.map.mapSize)) return usageError(*bad);
+    if (auto bad = choose(centre, Centres, options.map.meridianMode)) return usageError(*bad);
+    if (auto bad = choose(scheme, Schemes, options.map.colourScheme)) return usageError(*bad);
     for (const QString& value : parser.values(grid)) {
         auto entry = lookUp(Grids, value);
         if (!entry) return usageError("bad --grid value '" + value.toStdString() + "' (10 or 30)");
@@ -159,7 +165,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return usageError("only one ELEVATION_FILE may be given, not " +
                           std::to_string(files.size()));
     if (files.front().isEmpty()) return usageError("ELEVATION_FILE is empty");
-    options.elevationFile = localPath(files.front());
+    options.map.elevationFile = localPath(files.front());
     return result;
 }
 

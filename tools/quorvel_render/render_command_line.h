@@ -1,5 +1,7 @@
 #pragma once
 
+#include "map_request.h"
+
 #include <QStringList>
 
 #include <cstdint>
@@ -16,13 +18,10 @@ enum class ImageFileType { Bmp, Png };
 
 // What one run draws and where it goes, in the settings' own terms.
 struct RenderOptions {
-    std::int16_t mapWidth = 1024;
-    std::int16_t meridianMode = 0;
-    std::int16_t colourScheme = 0;
+    MapRequest map;
     std::vector<std::int16_t> grids;  // Add Grid entries, in the order given
     std::filesystem::path output;
     ImageFileType outputType = ImageFileType::Bmp;
-    std::filesystem::path elevationFile;
 };
 
 struct CommandLine {

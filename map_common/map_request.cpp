@@ -1,0 +1,32 @@
+#include "map_request.h"
+
+#include "elevation_file.h"
+
+namespace quorvel {
+
+void chooseMapWidth(MapSettings& settings, std::int16_t mapSize) {
+    settings.MapWidth = MapSizes.at(static_cast<std::size_t>(mapSize)).width;
+}
+
+void chooseSampleStep(MapSettings& settings) {
+    settings.SampleStep = sampleStepFor(settings.ColumnLimit, settings.MapWidth);
+}
+
+MapSettings settingsFor(const MapRequest& request) {
+    MapSettings settings;
+    const auto choice = chooseElevationFile({request.elevationFile.filename().string()});
+    applyElevationFile(settings, *choice, request.elevationFile.parent_path());
+    chooseMapWidth(settings, request.mapSize);
+    chooseSampleStep(settings);
+    settings.MeridianMode = request.meridianMode;
+    settings.ColourScheme = request.colourScheme;
+    return settings;
+}
+
+std::int16_t mapSizeOfWidth(std::int16_t width) {
+    for (std::size_t i = 0; i < MapSizes.size(); ++i)
+        if (MapSizes[i].width == width) return static_cast<std::int16_t>(i);
+    return -1;
+}
+
+}  // namespace quorvel

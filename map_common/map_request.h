@@ -1,0 +1,33 @@
+#pragma once
+
+#include "map_choices.h"
+#include "map_settings.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace quorvel {
+
+// One map as the window's commands choose it: the elevation file (its name decides the
+// layout, as at start-up), the Map Size entry, the World Map Type entry and the scheme.
+struct MapRequest {
+    std::filesystem::path elevationFile;
+    std::int16_t mapSize = StartMapSize;
+    std::int16_t meridianMode = 0;
+    std::int16_t colourScheme = 0;
+};
+
+// The Map Size command's two settings, as separate steps so that the window can lay
+// out its picture between them.
+void chooseMapWidth(MapSettings& settings, std::int16_t mapSize);
+void chooseSampleStep(MapSettings& settings);
+
+// The settings the window holds once it has started on the file and been given the
+// request's choices: the start-up's file rule, then Map Size, World Map Type and
+// Colour Scheme.
+MapSettings settingsFor(const MapRequest& request);
+
+// The index of the Map Size entry of that width, or -1.
+std::int16_t mapSizeOfWidth(std::int16_t width);
+
+}  // namespace quorvel
