@@ -65,7 +65,7 @@ void BasicMapRenderer<Surface>::drawPass() {
     surface_.SetMenuEnabled(menu::DrawMap, false);
     surface_.UsePixelScale();
     if (!(settings_.SampleStep > 0.0f) || !std::isfinite(settings_.SampleStep))
-        throw Error(5, "Invalid procedure call or argument");
+        throw invalidProcedureCallError();
 
     float rowPosition = 1.0f;
     std::int16_t y = 0;
@@ -102,7 +102,7 @@ void BasicMapRenderer<Surface>::planRow() {
     float column = 0.0f;
     do {
         int cell = render_detail::cellIndex(column, settings_.MeridianMode);
-        if (cell < 0 || cell >= cells) throw Error(9, "Subscript out of range");
+        if (cell < 0 || cell >= cells) throw subscriptOutOfRangeError();
         rowCells_.push_back(static_cast<std::int16_t>(cell));
         column += settings_.SampleStep;
     } while (column < limit);

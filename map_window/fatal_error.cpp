@@ -14,11 +14,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr int OutOfMemory = 7;
-
 QString describe(const std::exception& error) {
     if (const auto* e = dynamic_cast<const Error*>(&error))
-        return QString("Error %1: %2").arg(e->number()).arg(QString::fromStdString(e->text()));
+        return QString::fromStdString(errorBoxText(*e));
     // The system's failures, such as a current folder that was deleted, are shown by
     // their number and text like the program's own.
     if (const auto* e = dynamic_cast<const std::system_error*>(&error);
@@ -26,7 +24,7 @@ QString describe(const std::exception& error) {
               e->code().category() == std::system_category()))
         return describe(systemError(e->code().value()));
     if (dynamic_cast<const std::bad_alloc*>(&error))
-        return QString("Error %1: Out of memory").arg(OutOfMemory);
+        return QString::fromStdString(errorBoxText(outOfMemoryError()));
     return QString("Error: %1").arg(QString::fromLocal8Bit(error.what()));
 }
 

@@ -46,9 +46,6 @@ constexpr int DefaultScrollMaximum = 32767;
 constexpr int ScrollSmallChange = 100;
 constexpr int ScrollLargeChange = 1000;
 
-// A width or height the window refuses.
-constexpr int InvalidPropertyValue = 380;
-
 struct MapSizeEntry {
     const char* caption;
     std::int16_t width;  // pixels
@@ -393,7 +390,7 @@ void MapWindow::checksize(std::int32_t width, std::int16_t height) {
 
 void MapWindow::setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value) {
     if ((field == &TwipsRect::width || field == &TwipsRect::height) && value < 0.0f)
-        throw Error(InvalidPropertyValue, "Invalid property value");
+        throw invalidPropertyValueError();
     rect.*field = static_cast<int>(std::nearbyint(value));
     place(widget, rect);
 }

@@ -5,16 +5,36 @@
 
 namespace quorvel {
 
+Error invalidProcedureCallError() {
+    return Error(error_number::InvalidProcedureCall, "Invalid procedure call or argument");
+}
+
 Error overflowError() { return Error(error_number::Overflow, "Overflow"); }
+
+Error outOfMemoryError() { return Error(error_number::OutOfMemory, "Out of memory"); }
+
+Error subscriptOutOfRangeError() { return Error(error_number::SubscriptOutOfRange, "Subscript out of range"); }
+
+Error badFileNameOrNumberError() { return Error(error_number::BadFileNameOrNumber, "Bad file name or number"); }
+
+Error fileNotFoundError() { return Error(error_number::FileNotFound, "File not found"); }
 
 Error inputPastEndOfFileError() {
     return Error(error_number::InputPastEndOfFile, "Input past end of file");
 }
 
-Error fileNotFoundError() { return Error(error_number::FileNotFound, "File not found"); }
+Error badRecordNumberError() { return Error(error_number::BadRecordNumber, "Bad record number"); }
 
 Error pathFileAccessError() {
     return Error(error_number::PathFileAccess, "Path/File access error");
+}
+
+Error invalidPropertyValueError() {
+    return Error(error_number::InvalidPropertyValue, "Invalid property value");
+}
+
+std::string errorBoxText(const Error& error) {
+    return "Error " + std::to_string(error.number()) + ": " + error.text();
 }
 
 Error systemError(int errnoValue) {

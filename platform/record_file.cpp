@@ -26,8 +26,8 @@ void RecordFile::close() noexcept {
 }
 
 void RecordFile::read(long n, void* buffer) {
-    if (fd_ < 0) throw Error(52, "Bad file name or number");
-    if (n < 1) throw Error(63, "Bad record number");
+    if (fd_ < 0) throw badFileNameOrNumberError();
+    if (n < 1) throw badRecordNumberError();
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     auto offset = static_cast<off_t>(n - 1) * static_cast<off_t>(recordLength_);

@@ -50,7 +50,7 @@ std::int16_t FolderFileList::count() {
 const std::string& FolderFileList::entry(int index) {
     ensureListed();
     if (index < 0 || static_cast<std::size_t>(index) >= names_->size())
-        throw Error(9, "Subscript out of range");
+        throw subscriptOutOfRangeError();
     return (*names_)[static_cast<std::size_t>(index)];
 }
 

@@ -47,7 +47,7 @@ QFont nameFont() {
 }
 
 QString errorMessage(const Error& error) {
-    return QStringLiteral("Error %1: %2").arg(error.number()).arg(QString::fromStdString(error.text()));
+    return QString::fromStdString(errorBoxText(error));
 }
 
 }  // namespace
