@@ -1,5 +1,7 @@
 #pragma once
 
+#include "twips.h"
+
 #include <array>
 #include <cstdint>
 
@@ -34,9 +36,6 @@ inline constexpr const char* KeyCaption = "KEY";
 inline constexpr const char* KeyHideCaption = "&Hide";
 
 // Layout in twips, each place relative to its container.
-struct TwipsRect {
-    int left, top, width, height;
-};
 
 inline constexpr TwipsRect KeyFrame{120, 120, 3270, 3795};
 inline constexpr TwipsRect KeyHideButton{1470, 3360, 750, 330};

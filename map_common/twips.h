@@ -15,4 +15,9 @@ inline int twipsToPixels(double twips) {
 }
 inline int pixelsToTwips(int pixels) { return pixels * TwipsPerPixel; }
 
+// A place and size in twips, relative to the container.
+struct TwipsRect {
+    int left, top, width, height;
+};
+
 }  // namespace quorvel

@@ -1,22 +1,13 @@
 #include "colour_key_frame.h"
 
 #include "colour_key.h"
-#include "twips.h"
+#include "twips_geometry.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
 namespace quorvel {
-
-namespace {
-
-void place(QWidget* widget, const TwipsRect& r) {
-    widget->setGeometry(twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width),
-                        twipsToPixels(r.height));
-}
-
-}  // namespace
 
 ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(KeyCaption), parent) {
     setObjectName("AltKey");
@@ -25,14 +16,14 @@ ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(
     face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    place(this, KeyFrame);
+    placeInTwips(this, KeyFrame);
     for (int row = 0; row < KeyRowCount; ++row) {
         const KeyRow& key = ColourKeyRows[static_cast<std::size_t>(row)];
         auto* label = new QLabel(QString::fromLatin1(key.caption), this);
         label->setObjectName(QString("Label1(%1)").arg(row));
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        place(label, keyLabel(row));
+        placeInTwips(label, keyLabel(row));
 
         auto* swatch = new QWidget(this);
         swatch->setObjectName(QString("Picture1(%1)").arg(row));
@@ -40,11 +31,11 @@ ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(
         palette.setColor(QPalette::Window, QColor(key.red, key.green, key.blue));
         swatch->setPalette(palette);
         swatch->setAutoFillBackground(true);
-        place(swatch, keySwatch(row));
+        placeInTwips(swatch, keySwatch(row));
     }
     hideButton_ = new QPushButton(QString::fromLatin1(KeyHideCaption), this);
     hideButton_->setObjectName("HideButton");
-    place(hideButton_, KeyHideButton);
+    placeInTwips(hideButton_, KeyHideButton);
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include "map_window.h"
 
+#include "colour_key.h"
 #include "colour_key_frame.h"
 #include "context_ids.h"
 #include "elevation_file.h"
@@ -11,7 +12,7 @@
 #include "qt_paths.h"
 #include "save_map_command.h"
 #include "scroll_layout.h"
-#include "twips.h"
+#include "twips_geometry.h"
 #include "window_icon.h"
 
 #include <QApplication>
@@ -66,11 +67,6 @@ constexpr std::array<const char*, 9> SchemeCaptions{
     "&Graduated Relief + bathymetry"};
 // Schemes above this one show the key.
 constexpr std::int16_t LastSchemeWithoutKey = 6;
-
-void place(QWidget* widget, const TwipsRect& r) {
-    widget->setGeometry(twipsToPixels(r.left), twipsToPixels(r.top), twipsToPixels(r.width),
-                        twipsToPixels(r.height));
-}
 
 std::int16_t entryIndex(std::size_t i) { return static_cast<std::int16_t>(i); }
 
@@ -127,7 +123,7 @@ void MapWindow::createControls() {
         bar->setPageStep(ScrollLargeChange);
         // The picture follows when the thumb is dropped, not while it is dragged.
         bar->setTracking(false);
-        place(bar, r);
+        placeInTwips(bar, r);
         bar->hide();
         return bar;
     };
@@ -142,7 +138,7 @@ void MapWindow::createControls() {
     corner_->setObjectName("corner");
     corner_->setEnabled(false);
     corner_->setFocusPolicy(Qt::NoFocus);
-    place(corner_, cornerTwips_);
+    placeInTwips(corner_, cornerTwips_);
     corner_->hide();
 }
 
@@ -392,7 +388,7 @@ void MapWindow::setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field
     if ((field == &TwipsRect::width || field == &TwipsRect::height) && value < 0.0f)
         throw invalidPropertyValueError();
     rect.*field = static_cast<int>(std::nearbyint(value));
-    place(widget, rect);
+    placeInTwips(widget, rect);
 }
 
 void MapWindow::mapscroll() {

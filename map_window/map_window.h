@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour_key.h"
+#include "twips.h"
 #include "map_settings.h"
 #include "map_surface.h"
 #include "render_map.h"

@@ -6,7 +6,7 @@
 #include "maps_folder.h"
 #include "qt_paths.h"
 #include "save_messages.h"
-#include "twips.h"
+#include "twips_geometry.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -20,25 +20,16 @@ namespace quorvel {
 
 namespace {
 
-struct Twips {
-    int left, top, width, height;
-};
-
 // The layout as drawn up, in twips; the frame's children are placed in the frame.
 constexpr int ClientWidth = 2505;
 constexpr int ClientHeight = 3150;
-constexpr Twips Frame1Place{60, 0, 2415, 3135};
-constexpr Twips NewMapPlace{240, 240, 1935, 330};
-constexpr Twips FileListPlace{240, 660, 1935, 1980};
-constexpr Twips SaveitPlace{810, 2720, 810, 315};
+constexpr TwipsRect Frame1Place{60, 0, 2415, 3135};
+constexpr TwipsRect NewMapPlace{240, 240, 1935, 330};
+constexpr TwipsRect FileListPlace{240, 660, 1935, 1980};
+constexpr TwipsRect SaveitPlace{810, 2720, 810, 315};
 
 constexpr const char* NameFontFamily = "MS Sans Serif";
 constexpr double NameFontPoints = 9.75;
-
-void place(QWidget* widget, const Twips& t) {
-    widget->setGeometry(twipsToPixels(t.left), twipsToPixels(t.top), twipsToPixels(t.width),
-                        twipsToPixels(t.height));
-}
 
 QFont nameFont() {
     QFont font(QString::fromLatin1(NameFontFamily));
@@ -62,33 +53,33 @@ SaveBox::SaveBox(MapSettings& settings, const QImage& picture)
 }
 
 void SaveBox::createControls() {
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    place(Frame1, Frame1Place);
+    frame1_ = new QFrame(this);
+    frame1_->setObjectName(QStringLiteral("Frame1"));
+    frame1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    placeInTwips(frame1_, Frame1Place);
 
-    NewMap = new QLineEdit(Frame1);
-    NewMap->setObjectName(QStringLiteral("NewMap"));
-    NewMap->setFont(nameFont());
-    place(NewMap, NewMapPlace);
+    newMap_ = new QLineEdit(frame1_);
+    newMap_->setObjectName(QStringLiteral("NewMap"));
+    newMap_->setFont(nameFont());
+    placeInTwips(newMap_, NewMapPlace);
 
-    FileList = new QListWidget(Frame1);
-    FileList->setObjectName(QStringLiteral("FileList"));
-    FileList->setFont(nameFont());
-    place(FileList, FileListPlace);
+    fileList_ = new QListWidget(frame1_);
+    fileList_->setObjectName(QStringLiteral("FileList"));
+    fileList_->setFont(nameFont());
+    placeInTwips(fileList_, FileListPlace);
 
-    saveit = new QPushButton(QStringLiteral("&Save"), Frame1);
-    saveit->setObjectName(QStringLiteral("saveit"));
-    place(saveit, SaveitPlace);
+    saveit_ = new QPushButton(QStringLiteral("&Save"), frame1_);
+    saveit_->setObjectName(QStringLiteral("saveit"));
+    placeInTwips(saveit_, SaveitPlace);
 
-    setTabOrder(saveit, NewMap);
-    setTabOrder(NewMap, FileList);
-    saveit->setFocus();
+    setTabOrder(saveit_, newMap_);
+    setTabOrder(newMap_, fileList_);
+    saveit_->setFocus();
 
-    connect(NewMap, &QLineEdit::textChanged, this, &SaveBox::NewMap_Change);
-    connect(FileList, &QListWidget::itemClicked, this, &SaveBox::FileList_Click);
-    connect(FileList, &QListWidget::itemSelectionChanged, this, &SaveBox::FileList_Click);
-    connect(saveit, &QPushButton::clicked, this, &SaveBox::saveit_Click);
+    connect(newMap_, &QLineEdit::textChanged, this, &SaveBox::NewMap_Change);
+    connect(fileList_, &QListWidget::itemClicked, this, &SaveBox::FileList_Click);
+    connect(fileList_, &QListWidget::itemSelectionChanged, this, &SaveBox::FileList_Click);
+    connect(saveit_, &QPushButton::clicked, this, &SaveBox::saveit_Click);
 }
 
 // Each step of the load that fails creates the maps folder and the load goes on with
@@ -104,14 +95,14 @@ void SaveBox::loadStep(Step step) {
 
 void SaveBox::Form_Load() {
     std::int16_t count = 0;
-    loadStep([&] { settings_.MapsFolder = mapsFolderFor(File1.path()); });
-    loadStep([&] { File1.setPath(settings_.MapsFolder); });
-    loadStep([&] { count = File1.count(); });
+    loadStep([&] { settings_.MapsFolder = mapsFolderFor(file1_.path()); });
+    loadStep([&] { file1_.setPath(settings_.MapsFolder); });
+    loadStep([&] { count = file1_.count(); });
     if (count <= 0) return;
-    loadStep([&] { FileList->setVisible(true); });
-    loadStep([&] { FileList->clear(); });
+    loadStep([&] { fileList_->setVisible(true); });
+    loadStep([&] { fileList_->clear(); });
     for (std::int16_t index = 0; index < count; ++index)
-        loadStep([&] { FileList->addItem(qtName(File1.entry(index))); });
+        loadStep([&] { fileList_->addItem(qtName(file1_.entry(index))); });
 }
 
 void SaveBox::NewFolder(const std::string& folder) {
@@ -124,13 +115,13 @@ void SaveBox::NewMap_Change(const QString& text) {
 }
 
 void SaveBox::FileList_Click() {
-    const QListWidgetItem* item = FileList->currentItem();
-    if (item && item->isSelected()) NewMap->setText(item->text());
+    const QListWidgetItem* item = fileList_->currentItem();
+    if (item && item->isSelected()) newMap_->setText(item->text());
 }
 
 void SaveBox::saveit_Click() {
-    if (!NewMap->text().isEmpty()) {
-        settings_.SaveName = mapFileName(localName(NewMap->text()));
+    if (!newMap_->text().isEmpty()) {
+        settings_.SaveName = mapFileName(localName(newMap_->text()));
         const std::string path = mapFilePath(settings_.MapsFolder, settings_.SaveName);
         try {
             writeBmpFile(picture_, path);

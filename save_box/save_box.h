@@ -42,11 +42,11 @@ private:
 
     MapSettings& settings_;
     const QImage& picture_;
-    FolderFileList File1;
-    QFrame* Frame1 = nullptr;
-    QLineEdit* NewMap = nullptr;
-    QListWidget* FileList = nullptr;
-    QPushButton* saveit = nullptr;
+    FolderFileList file1_;
+    QFrame* frame1_ = nullptr;
+    QLineEdit* newMap_ = nullptr;
+    QListWidget* fileList_ = nullptr;
+    QPushButton* saveit_ = nullptr;
     bool unloaded_ = false;
 };
 
