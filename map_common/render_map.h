@@ -36,8 +36,7 @@ public:
 
 private:
     void drawPass();
-    void planRow();
-    void drawRow(float rowPosition, std::int16_t y);
+    void drawRow(int record, std::int16_t y);
 
     MapSettings& settings_;
     Surface& surface_;

@@ -6,33 +6,14 @@
 
 #include "elevation_colour.h"
 #include "error.h"
+#include "map_sampling.h"
 #include "render_map.h"
-#include "rounding.h"
-
-#include <cmath>
 
 namespace quorvel {
 
-namespace render_detail {
-
-inline constexpr float RowLimit = 2160.0f;
-
-inline int nearestInt(float v) { return static_cast<int>(nearestWhole(v)); }
-
-// Cell of the row buffer for a column position. The half-turn mapping puts the cell
-// 2159 (not 2160) at the left edge; every sum is formed in single precision first.
-inline int cellIndex(float column, std::int16_t meridianMode) {
-    if (meridianMode != 0) return nearestInt(column);
-    return column > 2160.0f ? nearestInt(column - 2160.0f) : nearestInt(column + 2159.0f);
-}
-
-}  // namespace render_detail
-
 template <class Surface>
 BasicMapRenderer<Surface>::BasicMapRenderer(MapSettings& settings, Surface& surface)
-    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {
-    rowCells_.reserve(WideRecordValues + 1);  // a row has at most one sample a cell, and one more
-}
+    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {}
 
 template <class Surface>
 BasicMapRenderer<Surface>::~BasicMapRenderer() = default;
@@ -61,14 +42,10 @@ void BasicMapRenderer<Surface>::RenderMap() {
 
 template <class Surface>
 void BasicMapRenderer<Surface>::drawPass() {
-    const float rowStep = settings_.SampleStep;
     surface_.SetMenuEnabled(menu::DrawMap, false);
     surface_.UsePixelScale();
-    if (!(settings_.SampleStep > 0.0f) || !std::isfinite(settings_.SampleStep))
-        throw invalidProcedureCallError();
-
-    float rowPosition = 1.0f;
-    std::int16_t y = 0;
+    checkSampleStep(settings_);
+    const std::vector<SampledRow> rows = sampledRows(settings_);
     file_.open(settings_.ElevationPath.empty() ? std::filesystem::path(settings_.ElevationFile)
                                                : settings_.ElevationPath,
                recordLengthFor(settings_.FileLayout));
@@ -77,41 +54,26 @@ void BasicMapRenderer<Surface>::drawPass() {
     table_.reset();
     if (isColourScheme(settings_.ColourScheme))
         table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
-    planRow();
+    // Every row samples the same cells, so they are worked out once a pass.
+    rowCells_ = sampledCells(settings_);
 
-    do {
-        drawRow(rowPosition, y);
+    std::int16_t y = 0;
+    for (const SampledRow& row : rows) {
+        drawRow(row.record, y);
         surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(rowPosition));
-        rowPosition += rowStep;
+        surface_.ShowProgress(progressCaption(row.position));
         ++y;
-    } while (rowPosition < render_detail::RowLimit);
+    }
 
     file_.close();
     surface_.SetBusyPointer(false);
     for (std::string_view name : menu::MapCommands) surface_.SetMenuEnabled(name, true);
 }
 
-// Every row samples the same cells: its column position starts at 0 and grows by the
-// same step, so the single-precision sums and their rounding are worked out once a pass.
 template <class Surface>
-void BasicMapRenderer<Surface>::planRow() {
-    const int cells = settings_.FileLayout == DatRowLayout ? DatRecordValues : WideRecordValues;
-    const float limit = settings_.ColumnLimit;
-    rowCells_.clear();
-    float column = 0.0f;
-    do {
-        int cell = render_detail::cellIndex(column, settings_.MeridianMode);
-        if (cell < 0 || cell >= cells) throw subscriptOutOfRangeError();
-        rowCells_.push_back(static_cast<std::int16_t>(cell));
-        column += settings_.SampleStep;
-    } while (column < limit);
-}
-
-template <class Surface>
-void BasicMapRenderer<Surface>::drawRow(float rowPosition, std::int16_t y) {
+void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
     const std::int16_t layout = settings_.FileLayout;
-    readRow(file_, layout, render_detail::nearestInt(rowPosition), *buffers_);
+    readRow(file_, layout, record, *buffers_);
     surface_.SetBusyPointer(true);
 
     const std::int16_t* row = layout == DatRowLayout ? buffers_->dat.data() : buffers_->wide.data();

@@ -1,0 +1,135 @@
+#include "elevation_colour.h"
+#include "image_surface.h"
+#include "map_request.h"
+#include "map_sampling.h"
+#include "render_map.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace quorvel {
+namespace {
+
+// Heights that differ from one cell and one record to the next across the gradients of
+// the scheme, so that a pixel coloured from another sample shows.
+int scrambled(int record, int cell) { return (record * 7919 + cell * 104729) % 15000 - 9000; }
+
+class MapSamplingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new test::TempFolder;
+        test::writeElevationFile(*folder_ / "etopo5.raw", false, 2160, scrambled);
+        test::writeElevationFile(*folder_ / "etopo5.dat", true, 2160, scrambled);
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static MapSettings settings(bool dat, std::int16_t width, std::int16_t mode, std::int16_t scheme = 2) {
+        return settingsFor({*folder_ / (dat ? "etopo5.dat" : "etopo5.raw"), mapSizeOfWidth(width), mode, scheme});
+    }
+    static test::TempFolder* folder_;
+};
+
+test::TempFolder* MapSamplingTest::folder_ = nullptr;
+
+// The rows and samples of a complete pass, by map size and layout.
+TEST_F(MapSamplingTest, RowsAndSamplesBySizeAndLayout) {
+    const struct {
+        std::int16_t width;
+        bool dat;
+        std::size_t rows, samples;
+        std::array<int, 5> firstRecords;
+        int lastRecord;
+    } cases[] = {
+        {640, false, 320, 640, {1, 8, 14, 21, 28}, 2154},   {640, true, 320, 640, {1, 8, 14, 21, 28}, 2154},
+        {800, false, 400, 801, {1, 6, 12, 17, 23}, 2156},   {800, true, 400, 801, {1, 6, 12, 17, 23}, 2155},
+        {1024, false, 512, 1024, {1, 5, 9, 14, 18}, 2157},  {1024, true, 512, 1024, {1, 5, 9, 14, 18}, 2156},
+        {1200, false, 600, 1200, {1, 5, 8, 12, 15}, 2157},  {1200, true, 600, 1201, {1, 5, 8, 12, 15}, 2157},
+        {1600, false, 800, 1601, {1, 4, 6, 9, 12}, 2158},   {1600, true, 800, 1600, {1, 4, 6, 9, 12}, 2158},
+        {4320, false, 2159, 4320, {1, 2, 3, 4, 5}, 2159},   {4320, true, 2160, 4320, {1, 2, 3, 4, 5}, 2159},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide"));
+        const MapSampling s = samplingFor(settings(c.dat, c.width, 1));
+        ASSERT_EQ(s.rows.size(), c.rows);
+        EXPECT_EQ(s.cells.size(), c.samples);
+        for (std::size_t y = 0; y < 5; ++y) EXPECT_EQ(s.rows[y].record, c.firstRecords[y]);
+        EXPECT_EQ(s.rows.back().record, c.lastRecord);
+    }
+    // Two rows read record 2064, and record 2160 is never read.
+    const MapSampling largest = samplingFor(settings(true, 4320, 1));
+    EXPECT_EQ(largest.rows[2063].record, 2064);
+    EXPECT_EQ(largest.rows[2064].record, 2064);
+}
+
+TEST_F(MapSamplingTest, CellsBySampleAndMeridianMode) {
+    const struct {
+        std::int16_t width;
+        bool dat;
+        std::int16_t mode;
+        std::vector<std::pair<std::size_t, int>> xToCell;
+    } cases[] = {
+        {640, false, 1, {{0, 0}, {1, 7}, {2, 14}, {3, 20}, {4, 27}, {639, 4313}}},
+        {640, false, 0, {{0, 2159}, {1, 2166}, {2, 2172}, {3, 2179}, {4, 2186}, {320, 4319}, {321, 7}, {639, 2153}}},
+        {4320, false, 0, {{0, 2159}, {2160, 4319}, {2161, 1}, {4319, 2159}}},
+        {4320, true, 1, {{2064, 2064}, {2065, 2064}, {4319, 4318}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide") << " mode " << c.mode);
+        const auto cells = samplingFor(settings(c.dat, c.width, c.mode)).cells;
+        for (auto [x, cell] : c.xToCell) EXPECT_EQ(cells.at(x), cell) << "x " << x;
+    }
+}
+
+// Every pixel a pass plots is coloured by the sample the function names for its row and
+// column: for every size, both layouts and both meridian modes.
+TEST_F(MapSamplingTest, NamesTheSampleOfEveryPixelThePassDraws) {
+    for (bool dat : {false, true})
+        for (std::int16_t mode : {std::int16_t{0}, std::int16_t{1}})
+            for (const auto& size : MapSizes) {
+                SCOPED_TRACE(testing::Message() << size.width << (dat ? " dat" : " wide") << " mode " << mode);
+                MapSettings s = settings(dat, size.width, mode);
+                const MapSampling sampling = samplingFor(s);
+                ImageSurface surface(size.width, size.width / 2);
+                MapRenderer(s, surface).RenderMap();
+                ASSERT_TRUE(surface.errors().empty());
+                const int width = std::min<int>(size.width, static_cast<int>(sampling.cells.size()));
+                int wrong = 0;
+                for (std::size_t y = 0; y < sampling.rows.size() && y < static_cast<std::size_t>(surface.height()); ++y) {
+                    // The file holds each layout's own rows and cells, numbered as the
+                    // pass reads them.
+                    for (int x = 0; x < width; ++x) {
+                        const int record = sampling.rows[y].record;
+                        const int cell = sampling.cells[static_cast<std::size_t>(x)];
+                        MapSettings pen;
+                        ElevationColour(pen, 2, static_cast<std::int16_t>(scrambled(record, cell)));
+                        if (surface.colourAt(x, static_cast<int>(y)) != colourValue({pen.PenRed, pen.PenGreen, pen.PenBlue}))
+                            ++wrong;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+}
+
+TEST(SamplePositions, LatitudesAndLongitudesInArcMinutes) {
+    EXPECT_EQ(latitudeMinutesOfRecord(1), 90 * 60);
+    EXPECT_EQ(latitudeMinutesOfRecord(1081), 0);
+    EXPECT_EQ(latitudeMinutesOfRecord(2160), -(90 * 60 - 5));
+    const struct {
+        int cell;
+        std::int16_t layout;
+        int minutes;
+    } cases[] = {
+        {0, WideRowLayout, -10800}, {2160, WideRowLayout, 0},  {4319, WideRowLayout, 10795},
+        {4320, WideRowLayout, -10800}, {1, WideRowLayout, -10795}, {0, DatRowLayout, 0},
+        {2159, DatRowLayout, 10795}, {2160, DatRowLayout, -10800}, {4319, DatRowLayout, -5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(longitudeMinutesOfCell(c.cell, c.layout), c.minutes) << c.cell << " layout " << c.layout;
+}
+
+}  // namespace
+}  // namespace quorvel
