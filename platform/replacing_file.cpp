@@ -166,4 +166,10 @@ void ReplacingFile::discard() noexcept {
     buffer_.clear();
 }
 
+void replaceFileWith(const std::filesystem::path& target, const void* data, std::size_t size) {
+    ReplacingFile file(target);
+    file.write(data, size);
+    file.commit();
+}
+
 }  // namespace quorvel

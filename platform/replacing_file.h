@@ -51,4 +51,7 @@ private:
     std::size_t handedOver_ = 0;  // start of what has not been sent to the disk yet
 };
 
+// Replaces target with the bytes given, whole or not at all.
+void replaceFileWith(const std::filesystem::path& target, const void* data, std::size_t size);
+
 }  // namespace quorvel

@@ -49,6 +49,22 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
         EXPECT_EQ(parsed.options.outputType, ImageFileType::Png);
         EXPECT_EQ(parsed.options.output, "a.PnG");
         EXPECT_EQ(parsed.options.map.elevationFile, "dir/etopo5.dat");
+        EXPECT_FALSE(parsed.options.worldFile);
+    }
+    const struct {
+        QStringList options;
+        ImageFileType type;
+        bool worldFile;
+    } outputs[] = {{{"--output", "m.tif"}, ImageFileType::GeoTiff, false},
+                   {{"--output", "m.TIFF"}, ImageFileType::GeoTiff, false},
+                   {{"--world-file", "--output", "m.bmp"}, ImageFileType::Bmp, true},
+                   {{"--output", "m.png", "--world-file"}, ImageFileType::Png, true}};
+    for (const auto& c : outputs) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CommandLine parsed = parseCommandLine(withProgram(QStringList(c.options) << "etopo5.raw"));
+        ASSERT_EQ(parsed.action, CommandLine::Action::Render) << parsed.message;
+        EXPECT_EQ(parsed.options.outputType, c.type);
+        EXPECT_EQ(parsed.options.worldFile, c.worldFile);
     }
 }
 
@@ -76,6 +92,7 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--grid", "20", "--output", "map.bmp", "etopo5.raw"},
         {"--colour", "7", "--output", "map.bmp", "etopo5.raw"},
         {"--output", "map.bmp", "etopo5.raw", "--size"},
+        {"--world-file", "--output", "map.tif", "etopo5.raw"},
     };
     TempFolder folder;
     writeElevationFile(folder / "etopo5.raw", false, 1, scrambledHeight);

@@ -35,9 +35,7 @@ void writeElevationFile(const std::filesystem::path& output, const ElevationGrid
                         std::int16_t layout) {
     const auto bytes = encodeElevationFile(grid, layout);
     try {
-        ReplacingFile file(output);
-        file.write(bytes.data(), bytes.size());
-        file.commit();
+        replaceFileWith(output, bytes.data(), bytes.size());
     } catch (const FileError& failure) {
         throw ImportError(output, failure.what());
     }

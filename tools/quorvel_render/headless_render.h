@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace quorvel {
 
@@ -19,9 +20,16 @@ namespace quorvel {
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);
 
 // Writes the picture whole or not at all: an existing file is either replaced by the
-// complete new one or left as it was. Nothing on success, otherwise the reason.
-std::optional<std::string> writePicture(const ImageSurface& surface,
-                                        const std::filesystem::path& file, ImageFileType type);
+// complete new one or left as it was. Throws std::runtime_error with the reason.
+void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options);
+
+// The files a world file beside the picture needs, with what each holds: the world file
+// (".bpw" beside a ".bmp", ".pgw" beside a ".png") and the ".prj" file.
+struct BesideFile {
+    std::filesystem::path file;
+    std::string text;
+};
+std::vector<BesideFile> worldFilesFor(const MapSettings& settings, const std::filesystem::path& picture);
 
 // A whole run: draws, writes, and returns the exit status (0, or 1 when the drawing or
 // the writing failed, with the reason on err). Progress goes to err only when it is a

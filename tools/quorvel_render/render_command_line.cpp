@@ -52,6 +52,9 @@ std::string choiceList(const Choices<N>& choices) {
 std::optional<ImageFileType> imageTypeFor(const QString& name) {
     if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return ImageFileType::Bmp;
     if (name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) return ImageFileType::Png;
+    if (name.endsWith(QLatin1String(".tif"), Qt::CaseInsensitive) ||
+        name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive))
+        return ImageFileType::GeoTiff;
     return std::nullopt;
 }
 
@@ -101,9 +104,16 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("DEGREES"));
     const QCommandLineOption output(
         QStringLiteral("output"),
-        QStringLiteral("The picture to write: a .bmp or .png file, replaced if it exists."),
+        QStringLiteral("The picture to write: a .bmp or .png file, or a .tif GeoTIFF that GIS "
+                       "tools place by themselves; replaced if it exists."),
         QStringLiteral("FILE"));
-    parser.addOptions({size, centre, scheme, grid, output});
+    const QCommandLineOption worldFile(
+        QStringLiteral("world-file"),
+        QStringLiteral("Also writes a world file (.bpw or .pgw) and a .prj file beside a .bmp or "
+                       ".png picture, so that GIS tools place it. They describe where the map's "
+                       "samples lie; the map is sampled, not resampled, so a pixel may lie up to "
+                       "one 5-minute cell from its place."));
+    parser.addOptions({size, centre, scheme, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
                                                 "in the dat row layout, any other in the wide one."));
@@ -155,9 +165,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QString outputName = parser.value(output);
     auto type = imageTypeFor(outputName);
     if (!type)
-        return usageError("--output '" + outputName.toStdString() + "' must end in .bmp or .png");
+        return usageError("--output '" + outputName.toStdString() + "' must end in .bmp, .png or .tif");
     options.output = localPath(outputName);
     options.outputType = *type;
+    options.worldFile = parser.isSet(worldFile);
+    if (options.worldFile && *type == ImageFileType::GeoTiff)
+        return usageError("--world-file is for .bmp and .png pictures; a GeoTIFF holds its own place");
 
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) return usageError("ELEVATION_FILE is missing");

@@ -14,7 +14,7 @@ namespace quorvel {
 inline constexpr const char* RenderProgramName = "quorvel-render";
 inline constexpr const char* RenderVersion = QUORVEL_VERSION;
 
-enum class ImageFileType { Bmp, Png };
+enum class ImageFileType { Bmp, Png, GeoTiff };
 
 // What one run draws and where it goes, in the settings' own terms.
 struct RenderOptions {
@@ -22,6 +22,7 @@ struct RenderOptions {
     std::vector<std::int16_t> grids;  // Add Grid entries, in the order given
     std::filesystem::path output;
     ImageFileType outputType = ImageFileType::Bmp;
+    bool worldFile = false;  // a world file and a .prj file beside a BMP or PNG
 };
 
 struct CommandLine {

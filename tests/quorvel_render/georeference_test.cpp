@@ -1,0 +1,138 @@
+#include "render_test_support.h"
+#include "temp_folder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString pathArgument(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// Runs one of GDAL's own tools and gives what it printed.
+QByteArray gdalTool(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+struct Placement {
+    std::array<double, 6> geoTransform;
+    QString wkt;
+};
+
+Placement placementOf(const fs::path& picture) {
+    const QJsonObject info = QJsonDocument::fromJson(gdalTool("gdalinfo", {"-json", pathArgument(picture)})).object();
+    Placement placement{};
+    const QJsonArray transform = info.value("geoTransform").toArray();
+    EXPECT_EQ(transform.size(), 6) << picture;
+    for (int i = 0; i < 6 && i < transform.size(); ++i) placement.geoTransform[static_cast<std::size_t>(i)] = transform[i].toDouble();
+    placement.wkt = info.value("coordinateSystem").toObject().value("wkt").toString();
+    return placement;
+}
+
+struct PlacementCase {
+    const char* name;
+    bool dat;
+    std::int16_t width;
+    std::int16_t meridianMode;
+    double firstLongitude;  // of the cell the first column reads
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class GeoTiffPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+// The GeoTIFF is in EPSG:4326, its pixels SampleStep cells of 5' a side, its corner half
+// a pixel north-west of the first sample; its pixels are the BMP's.
+TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
+    const PlacementCase& c = GetParam();
+    TempFolder folder;
+    const auto& input = c.dat ? fullDatFile() : fullWideFile();
+    const auto tif = folder / "map.tif";
+    const QStringList args{"--size", QString("%1x%2").arg(c.width).arg(c.width / 2), "--centre",
+                           c.meridianMode ? "0" : "180", "--scheme", "2", "--output", pathArgument(tif),
+                           pathArgument(input)};
+    ProcessResult run = runRenderCommand(args, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const Placement placement = placementOf(tif);
+    EXPECT_TRUE(placement.wkt.contains(R"(ID["EPSG",4326])")) << placement.wkt.toStdString();
+    const double step = static_cast<double>(static_cast<float>(c.dat ? 4319 : 4320) / static_cast<float>(c.width));
+    const double pixel = step / 12;
+    const std::array<double, 6> expected{c.firstLongitude - pixel / 2, pixel, 0, 90 + pixel / 2, 0, -pixel};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(placement.geoTransform[i], expected[i], 1e-12) << i;
+
+    // GDAL's own reading of the pixels, as a PNG, against the core's picture.
+    const auto png = folder / "back.png";
+    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
+    const MapRequest request{input, mapSizeOfWidth(c.width), c.meridianMode, 2};
+    const ImageSurface expectedPicture = referenceMap(request, {});
+    EXPECT_TRUE(sameAsImageFile(expectedPicture, png));
+
+    // At the point of a sample, GDAL finds that sample's colour: a pixel in the middle
+    // of the picture, and the first one.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width / 4 + 3, c.width / 8 + 5}}) {
+        const double lon = expected[0] + (x + 0.5) * pixel, lat = expected[3] - (y + 0.5) * pixel;
+        const QList<QByteArray> bands =
+            gdalTool("gdallocationinfo", {"-valonly", "-geoloc", pathArgument(tif), QString::number(lon, 'f', 10),
+                                          QString::number(lat, 'f', 10)})
+                .trimmed()
+                .split('\n');
+        ASSERT_EQ(bands.size(), 3);
+        const std::uint32_t colour = expectedPicture.colourAt(x, y);
+        EXPECT_EQ(bands[0].trimmed().toUInt(), colour & 0xFFu) << x << ", " << y;
+        EXPECT_EQ(bands[1].trimmed().toUInt(), (colour >> 8) & 0xFFu);
+        EXPECT_EQ(bands[2].trimmed().toUInt(), (colour >> 16) & 0xFFu);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, GeoTiffPlacement,
+    ::testing::Values(PlacementCase{"Wide640Identity", false, 640, 1, -180},
+                      // The half-turn map starts at cell 2159, 5' west of Greenwich.
+                      PlacementCase{"Wide640HalfTurn", false, 640, 0, -180 + 2159 / 12.0},
+                      PlacementCase{"Dat800Identity", true, 800, 1, 0},
+                      PlacementCase{"Dat1200HalfTurn", true, 1200, 0, 2159 / 12.0},
+                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A world file and a .prj beside a BMP give GDAL the GeoTIFF's own placement; when the
+// picture cannot be made, neither is written.
+TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
+    TempFolder folder;
+    const QStringList common{"--size", "1024x512", "--centre", "0"};
+    ASSERT_EQ(runRenderCommand(QStringList(common) << "--output" << "map.tif" << pathArgument(fullDatFile()),
+                               folder.path()).exitCode, 0);
+    ProcessResult run = runRenderCommand(
+        QStringList(common) << "--world-file" << "--output" << "map.bmp" << pathArgument(fullDatFile()), folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(folder / "map.bpw"));
+    EXPECT_TRUE(fs::exists(folder / "map.prj"));
+    const Placement tif = placementOf(folder / "map.tif"), bmp = placementOf(folder / "map.bmp");
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(bmp.geoTransform[i], tif.geoTransform[i], 1e-12) << i;
+    // The .prj names the same coordinate system, as GDAL identifies it.
+    EXPECT_EQ(gdalTool("gdalsrsinfo", {"-o", "epsg", pathArgument(folder / "map.prj")}).trimmed(), "EPSG:4326");
+
+    run = runRenderCommand({"--world-file", "--output", "lost.png", "missing.raw"}, folder.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(fs::exists(folder / "lost.png"));
+    EXPECT_FALSE(fs::exists(folder / "lost.pgw"));
+    EXPECT_FALSE(fs::exists(folder / "lost.prj"));
+}
+
+}  // namespace
+}  // namespace quorvel::test
