@@ -3,7 +3,8 @@
 # Exec line, from the unpacked package, on a private X server, with HOME and the XDG
 # folders in an empty scratch folder. The working folder appears with the real ETOPO5
 # data converted into it and the window names that file; a second start converts
-# nothing; a user's own file in the documents folder is kept and used.
+# nothing; a user's own file in the documents folder is kept and used; without the
+# packaged grid the program still starts, with its message.
 #   menu_start_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -51,20 +52,29 @@ new_home() {
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
-# start_from_menu FOLDER FILE: runs the Exec line and waits for the window, which must
-# run in FOLDER and name FILE in its caption.
-start_from_menu() {
-  local folder="$1" file="$2" window caption
-  (cd / && PATH="$WORK/stubs:$PATH" exec "$ROOT$exec_line") >"$WORK/program.log" 2>&1 &
+# launch [COMMAND...]: runs the Exec line, through COMMAND when given, in the background.
+launch() {
+  (cd / && PATH="$WORK/stubs:$PATH" exec "$@" "$ROOT$exec_line") >"$WORK/program.log" 2>&1 &
   program=$!
-  window="$(wait_for_window '^Quorvel - v' 30)" ||
-    fail "no window appeared: $(cat "$WORK/program.log")"
+}
+
+# expect_window FOLDER TITLE: a window titled TITLE appears, of the program running in
+# FOLDER; then the program is ended.
+expect_window() {
+  local folder="$1" title="$2" window caption
+  window="$(wait_for_window "^$title" 30)" ||
+    fail "no window '$title' appeared: $(cat "$WORK/program.log")"
   caption="$(xdotool getwindowname "$window")"
-  [ "$caption" = "Quorvel - v 0.25  -  Reading data from $file" ] ||
-    fail "the window's caption is '$caption', not naming $file"
+  [ "$caption" = "$title" ] || fail "the window's title is '$caption', not '$title'"
   [ "$(readlink "/proc/$program/cwd")" = "$folder" ] ||
     fail "the program runs in $(readlink "/proc/$program/cwd"), not in $folder"
   stop_program
+}
+
+# start_from_menu FOLDER FILE: the map window appears, naming FILE, run in FOLDER.
+start_from_menu() {
+  launch
+  expect_window "$1" "Quorvel - v 0.25  -  Reading data from $2"
 }
 
 start_x_session 1280x800
@@ -97,3 +107,18 @@ start_from_menu "$folder" ETOPO5.DAT
 [ "$(ls -A "$folder")" = ETOPO5.DAT ] || fail "the folder holds more than ETOPO5.DAT: $(ls -A "$folder")"
 [ "$(md5sum <"$folder/ETOPO5.DAT")" = "$sum" ] || fail "the user's ETOPO5.DAT was changed"
 echo "own file: $folder/ETOPO5.DAT kept and shown"
+
+# Without the packaged grid, hidden in a mount namespace of the launcher's own: the
+# folder is made and left empty, and the program's own message, which names the folder
+# it runs in, appears.
+new_home bare
+folder="$HOME/Quorvel"
+mkdir "$WORK/empty"
+if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
+  echo "skipped: without the packaged grid (hiding it needs root and mount namespaces)"
+  exit 0
+fi
+launch unshare -m sh -c 'mount --bind "$1" "$2" && exec "$3"' hide "$WORK/empty" "$(dirname "$grid")"
+expect_window "$folder" "Missing ETOPO5 file"
+[ -z "$(ls -A "$folder")" ] || fail "the folder is not empty without the grid: $(ls -A "$folder")"
+echo "no grid: $folder made, the program's message shown"
