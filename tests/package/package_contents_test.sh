@@ -56,7 +56,8 @@ done
 depends="$(dpkg-deb -f "$DEB" Depends)"
 [ -n "$depends" ] || fail "the package declares no dependencies"
 depends_names="$(sed 's/([^)]*)//g; s/|/,/g' <<<"$depends" | tr ',' '\n' | awk 'NF{print $1}')"
-for bin in usr/lib/quorvel/quorvel usr/bin/quorvel-render usr/bin/etopo5-import; do
+for bin in usr/lib/quorvel/quorvel usr/bin/quorvel-render usr/bin/etopo5-import \
+    usr/lib/quorvel/modules/libquorvel-geo.so; do
   file "$ROOT/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
   ! readelf -S "$ROOT/$bin" | grep -q '\.debug_' || fail "$bin carries debug information"
   declare -A where=()
@@ -90,4 +91,8 @@ timeout 120 "$ROOT/usr/bin/quorvel-render" --size 640x320 --scheme 7 --grid 30 \
   --output "$WORK/map.bmp" "$WORK/etopo5.raw"
 size="$(stat -c %s "$WORK/map.bmp")"
 [ "$size" -eq $((54 + 640 * 320 * 3)) ] || fail "map.bmp has $size bytes"
+# A GeoTIFF needs quorvel-render's GDAL module, found where the package put it.
+timeout 120 "$ROOT/usr/bin/quorvel-render" --size 640x320 --output "$WORK/map.tif" "$WORK/etopo5.raw" ||
+  fail "the installed quorvel-render cannot write a GeoTIFF"
+gdalinfo "$WORK/map.tif" | grep -q 'ID\["EPSG",4326\]' || fail "map.tif is not placed in EPSG:4326"
 echo "package $(basename "$DEB") meets the conventions and draws the real data"
