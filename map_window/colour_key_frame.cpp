@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QKeySequence>
 #include <QPushButton>
 
 namespace quorvel {
@@ -35,6 +36,9 @@ ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(
     }
     hideButton_ = new QPushButton(QString::fromLatin1(KeyHideCaption), this);
     hideButton_->setObjectName("HideButton");
+    // Alt+H belongs to the menu bar's Help: two owners of one key would take turns.
+    // The button is pressed by a click, or by Space once Tab has given it the focus.
+    hideButton_->setShortcut(QKeySequence());
     placeInTwips(hideButton_, KeyHideButton);
 }
 

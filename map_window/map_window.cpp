@@ -9,6 +9,8 @@
 #include "folder_listing.h"
 #include "grid_overlay.h"
 #include "map_picture.h"
+#include "map_scroll_bar.h"
+#include "menu_bar_rows.h"
 #include "qt_paths.h"
 #include "save_map_command.h"
 #include "scroll_layout.h"
@@ -81,7 +83,8 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
     saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image());
     setWindowIcon(globeIcon());
     resize(twipsToPixels(RestoredClientWidth),
-           twipsToPixels(RestoredClientHeight) + menuBar()->sizeHint().height());
+           twipsToPixels(RestoredClientHeight) +
+               menuRows_->heightForWidth(twipsToPixels(RestoredClientWidth)));
     layout()->activate();
 }
 
@@ -116,7 +119,7 @@ void MapWindow::createControls() {
             [this] { runHandler([this] { HideButton_Click(); }); });
 
     auto makeBar = [this](Qt::Orientation orientation, const char* name, const TwipsRect& r) {
-        auto* bar = new QScrollBar(orientation, client_);
+        auto* bar = new MapScrollBar(orientation, client_);
         bar->setObjectName(name);
         bar->setRange(0, DefaultScrollMaximum);
         bar->setSingleStep(ScrollSmallChange);
@@ -124,6 +127,9 @@ void MapWindow::createControls() {
         // The picture follows when the thumb is dropped, not while it is dragged.
         bar->setTracking(false);
         placeInTwips(bar, r);
+        // Clicked or tabbed to, a bar takes the keys: arrows and Page Up/Down by its
+        // small and large change, Home and End to its ends.
+        bar->setFocusPolicy(Qt::StrongFocus);
         bar->hide();
         return bar;
     };
@@ -201,11 +207,14 @@ void MapWindow::createActions() {
 }
 
 void MapWindow::createMenus() {
-    QMenuBar* bar = menuBar();
-    auto menu = [bar](const char* caption, const char* name) {
-        QMenu* m = bar->addMenu(caption);
+    menuRows_ = new MenuBarRows(this);
+    setMenuWidget(menuRows_);
+    auto menu = [this](const char* caption, const char* name) {
+        // The window owns the menus: a row of the bar may come and go with the width.
+        auto* m = new QMenu(caption, this);
         m->setObjectName(name);
         m->menuAction()->setObjectName(name);
+        menuRows_->addMenu(m);
         return m;
     };
     m_file_ = menu("&File      ", "m_file");
@@ -213,7 +222,11 @@ void MapWindow::createMenus() {
 
     m_scale_ = menu("&Map Size      ", "m_scale");
     for (QAction* a : m_scalepct_) m_scale_->addAction(a);
-    connect(m_scale_, &QMenu::aboutToShow, this, [this] { runHandler([this] { m_scale_Click(); }); });
+    // The menu bar is still opening this menu when it announces it; changing one of its
+    // items then (Save Map) makes it drop or confuse the open menu. The handler runs
+    // once the menu is open, before anything in it can be chosen.
+    connect(m_scale_, &QMenu::aboutToShow, this, [this] { runHandler([this] { m_scale_Click(); }); },
+            Qt::QueuedConnection);
 
     m_long_ = menu("&World Map Type   ", "m_long");
     for (QAction* a : m_deg_) m_long_->addAction(a);
@@ -226,14 +239,16 @@ void MapWindow::createMenus() {
     connect(m_colours_, &QMenu::aboutToShow, this,
             [this] { runHandler([this] { m_colours_Click(); }); });
 
-    bar->addAction(m_drawmap_);
-    bar->addAction(m_savemap_);
+    menuRows_->addAction(m_drawmap_);
+    menuRows_->addAction(m_savemap_);
 
     m_h_ = menu("&Help                                                      ", "m_h");
     for (QAction* a : m_help_) m_h_->addAction(a);
 
-    bar->addAction(prcent_);
+    menuRows_->addAction(prcent_, QString::fromStdString(progressCaption(static_cast<float>(ElevationRows))));
 }
+
+const QList<QAction*>& MapWindow::menuBarItems() const { return menuRows_->items(); }
 
 bool MapWindow::Form_Load() {
     if (!GetETOPO5()) return false;

@@ -22,6 +22,7 @@ namespace quorvel {
 
 class ColourKeyFrame;
 class MapPicture;
+class MenuBarRows;
 class SaveMapCommand;
 
 // The program's main window: the menu bar every action starts from, the map picture
@@ -70,6 +71,9 @@ public:
     void Form_Activate();
 
     const QImage& picture() const;
+    // The menu bar's items in order, however many rows they take.
+    const QList<QAction*>& menuBarItems() const;
+    MenuBarRows* menuBarRows() const noexcept { return menuRows_; }
     // Places and sizes as the window keeps them, in twips; the widgets show them
     // rounded to pixels.
     TwipsRect pictureTwips() const noexcept { return dmapTwips_; }
@@ -120,6 +124,7 @@ private:
     TwipsRect vscrbarTwips_{12600, 0, 255, 8895};
     TwipsRect cornerTwips_{12000, 7200, 375, 255};
 
+    MenuBarRows* menuRows_ = nullptr;
     QMenu* m_file_ = nullptr;
     QMenu* m_scale_ = nullptr;
     QMenu* m_long_ = nullptr;

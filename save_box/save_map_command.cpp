@@ -26,6 +26,11 @@ void SaveMapCommand::m_savemap_Click() {
         box_->Form_Load();
     }
     const bool wasOpen = box_->isVisible();
+    // Until the window manager has framed a new dialog, the toolkit cannot tell its
+    // frame from its client area, and a move right after showing it puts the client
+    // area where the frame belongs. Placed before it is shown, the frame goes there,
+    // and the moves after showing change nothing.
+    if (!wasOpen) box_->move(twipsToPixels(SaveBoxLeft), twipsToPixels(SaveBoxTop));
     box_->show();
     box_->move(box_->x(), twipsToPixels(SaveBoxTop));
     box_->move(twipsToPixels(SaveBoxLeft), box_->y());

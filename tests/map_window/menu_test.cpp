@@ -27,7 +27,7 @@ void expectCaptions(const QList<QAction*>& actions, const std::vector<QString>& 
 
 TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
     startIn();
-    const QList<QAction*> top = window_->menuBar()->actions();
+    const QList<QAction*> top = window_->menuBarItems();
     const std::vector<Item> expected{{"m_file", "&File      "},
                                      {"m_scale", "&Map Size      "},
                                      {"m_long", "&World Map Type   "},

@@ -113,6 +113,8 @@ void WindowTest::openMenu(const QString& name) const {
     auto* menu = window_->findChild<QMenu*>(name);
     ASSERT_NE(menu, nullptr);
     menu->popup(window_->mapToGlobal(QPoint(0, 0)));
+    // The Map Size menu's handler runs once the menu is open.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     menu->hide();
 }
 
@@ -122,8 +124,8 @@ void WindowTest::showWithClientSize(int width, int height) {
     QWidget* client = window_->centralWidget();
     for (int attempt = 0; attempt < 3 && client->size() != QSize(width, height); ++attempt) {
         window_->resize(window_->size() + QSize(width, height) - client->size());
-        QTRY_COMPARE_WITH_TIMEOUT(client->size().isValid(), true, 2000);
-        QTest::qWait(20);
+        // A window manager may take its time, or settle on another size: then try again.
+        if (QTest::qWaitFor([&] { return client->size() == QSize(width, height); }, 2000)) break;
     }
     ASSERT_EQ(client->size(), QSize(width, height));
 }

@@ -22,7 +22,8 @@ int usage() {
     std::fprintf(stderr,
                  "usage: window_test_tool write FILE\n"
                  "       window_test_tool render FILE OUT.png WIDTH MERIDIAN_MODE SCHEME\n"
-                 "       window_test_tool find SCREENSHOT.png MAP.png\n");
+                 "       window_test_tool find SCREENSHOT.png MAP.png\n"
+                 "       window_test_tool locate SCREENSHOT.png MAP.png X Y SIZE MAP_X MAP_Y REACH\n");
     return 2;
 }
 
@@ -78,6 +79,27 @@ int find(const char* shotFile, const char* mapFile) {
     return 1;
 }
 
+// Where in the map the square of the screenshot at x, y lies, looked for within reach
+// of the map's column mapX and row mapY (a map of bands repeats itself further off):
+// prints the column and row of its top-left corner.
+int locate(const char* shotFile, const char* mapFile, int x, int y, int size, int mapX, int mapY,
+           int reach) {
+    const QImage shot = QImage(shotFile).convertToFormat(QImage::Format_RGB32);
+    const QImage map = QImage(mapFile).convertToFormat(QImage::Format_RGB32);
+    if (shot.isNull() || map.isNull() || x + size > shot.width() || y + size > shot.height()) {
+        std::fprintf(stderr, "cannot read %s or %s, or the square lies outside\n", shotFile, mapFile);
+        return 2;
+    }
+    const QImage patch = shot.copy(x, y, size, size);
+    for (int top = std::max(0, mapY - reach); top <= mapY + reach && top + size <= map.height(); ++top)
+        for (int left = std::max(0, mapX - reach); left <= mapX + reach && left + size <= map.width(); ++left)
+            if (matchesAt(map, patch, left, top)) {
+                std::printf("%d %d\n", left, top);
+                return 0;
+            }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,5 +107,8 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "render") == 0)
         return render(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     if (argc == 4 && std::strcmp(argv[1], "find") == 0) return find(argv[2], argv[3]);
+    if (argc == 10 && std::strcmp(argv[1], "locate") == 0)
+        return locate(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
+                      std::atoi(argv[7]), std::atoi(argv[8]), std::atoi(argv[9]));
     return usage();
 }

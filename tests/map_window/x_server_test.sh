@@ -14,6 +14,7 @@ source "$HERE/x_session.sh"
 WORK="$(mktemp -d)"
 PROGRAM_PID=""
 cleanup() {
+  [ -n "$PROGRAM_PID" ] && unthrottle "$PROGRAM_PID"
   [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
   stop_x_session
   rm -rf "$WORK"
@@ -40,16 +41,15 @@ wait_program_exit() {
   return "$status"
 }
 
-keys() {
-  local k
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
-}
+key() { xdotool key --clearmodifiers "$@"; }
+# open_menu KEY: the access key opens a menu; choose KEYS...: keys ending in a choice
+# close it.
+open_menu() { key "$1"; wait_until 5 menu_open || fail "$1 opened no menu"; }
+choose() { key "$@"; wait_until 5 no_menu_open || fail "the menu stayed open after $*"; }
 
 command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v openbox >/dev/null &&
-  command -v import >/dev/null || fail "needs xvfb, openbox, xdotool and imagemagick"
+  command -v import >/dev/null && command -v tesseract >/dev/null ||
+  fail "needs xvfb, openbox, xdotool, imagemagick and tesseract-ocr"
 start_x_session 1280x1024 || fail "no X session"
 
 echo "--- no elevation file: the message box alone"
@@ -58,7 +58,7 @@ start_program "$WORK/empty"
 box="$(wait_for_window '^Missing ETOPO5 file$' 20)" || fail "no missing-file message"
 if xdotool search --name '^Quorvel - v' >/dev/null 2>&1; then fail "a main window was shown"; fi
 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
-keys Return
+key Return
 wait_program_exit 10 || [ $? -ne 124 ] || fail "the program did not end after the message"
 
 echo "--- a map drawn with key presses"
@@ -72,7 +72,10 @@ timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the 
 
 # World Map Type, second entry: centre meridian 0; then Colour Scheme, Olive relief +
 # bathymetry, which draws at once.
-keys alt+w Down Return alt+c o
+open_menu alt+w
+choose Down Return
+open_menu alt+c
+choose o
 if [ -x "$RENDER" ]; then
   "$RENDER" --size 1024x512 --centre 0 --scheme 5 --output "$WORK/reference.png" \
     "$WORK/map/etopo5.raw" >/dev/null || fail "quorvel-render failed"
@@ -84,21 +87,26 @@ for _ in $(seq 1 60); do
   timeout 20 import -window "$window" "$WORK/shot.png" 2>/dev/null || true
   if found="$("$TOOL" find "$WORK/shot.png" "$WORK/reference.png")"; then break; fi
   found=""
-  sleep 0.5
+  sleep 0.5  # between screenshots; the loop is bounded
 done
 [ -n "$found" ] || { cp "$WORK/shot.png" /tmp/quorvel-x-server-test-shot.png 2>/dev/null || true
   fail "the window does not show the map (last screenshot: /tmp/quorvel-x-server-test-shot.png)"; }
 echo "map found at $found in the window"
 
 echo "--- Exit during a drawing of the largest map"
-keys alt+m Down Down Down Down Down Return
-xdotool key --clearmodifiers alt+d
-sleep 0.05
-xdotool key --clearmodifiers alt+f
-sleep 0.1
-xdotool key --clearmodifiers x
+open_menu alt+m
+choose Down Down Down Down Down Return
+# Slowed down, the drawing lasts long enough for Exit to come while the progress shows
+# less than 100%, which is read off the screen before Exit is pressed.
+throttle "$PROGRAM_PID"
+key alt+d
+below_100() { strip_text "$window" "$WORK/strip.png" | tee "$WORK/strip.txt" | grep -Eq '(^|[^0-9])[0-9]{1,2} ?% completed'; }
+wait_until 30 below_100 || fail "no progress below 100% seen; last read: $(cat "$WORK/strip.txt")"
+echo "exit at $(grep -Eo '[0-9]+ ?% completed' "$WORK/strip.txt" | head -1)"
+open_menu alt+f
+key x
 status=0
-wait_program_exit 10 || status=$?
-[ "$status" -ne 124 ] || fail "Exit did not end the program"
+wait_program_exit 3 || status=$?
+[ "$status" -ne 124 ] || fail "Exit did not end the program within 3 seconds"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS"

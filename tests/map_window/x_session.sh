@@ -43,3 +43,57 @@ wait_for_window() {
   local name="$1" seconds="$2"
   timeout "$seconds" bash -c "until xdotool search --onlyvisible --name '$name' 2>/dev/null | head -1 | grep .; do sleep 0.1; done"
 }
+
+# wait_until SECONDS COMMAND...: runs the command every tenth of a second until it
+# succeeds; fails when it has not within the time.
+wait_until() {
+  local seconds="$1" deadline
+  shift
+  deadline=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# open_menus: "x y width height" of each menu the program has open.
+open_menus() {
+  local id
+  xwininfo -root -children | awk '/"Quorvel": \("quorvel"/ { print $1 }' | while read -r id; do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable &&
+      xwininfo -id "$id" | awk '/Absolute upper-left X|Absolute upper-left Y|Width|Height/ { printf "%s ", $NF } END { print "" }'
+  done
+}
+menu_open() { [ -n "$(open_menus)" ]; }
+no_menu_open() { [ -z "$(open_menus)" ]; }
+
+# strip_text WINDOW FILE: the text tesseract reads in the window's menu bar, however
+# many rows it has, from a screenshot enlarged three times. The bar is grey; it ends at
+# the first pixel down the left edge that is not.
+strip_text() {
+  local window="$1" file="$2" rows
+  timeout 20 import -window "$window" "$file" 2>/dev/null || return 1
+  rows=$(convert "$file" -crop 1x200+0+0 -depth 8 txt:- |
+    awk -F'[(),: ]+' 'NR > 1 && !($3 == $4 && $4 == $5) { print $2; exit }')
+  [ -n "$rows" ] && [ "$rows" -gt 0 ] || return 1
+  timeout 20 convert "$file" -crop "100%x${rows}+0+0" +repage -scale 300% \
+    -bordercolor '#EFEFEF' -border 30 "$file" &&
+    timeout 20 tesseract "$file" - --psm 6 2>/dev/null
+}
+
+# progress_reads WINDOW FILE REGEX: the menu bar shows progress matching the regex.
+progress_reads() { strip_text "$1" "$2" | grep -Eq "$3"; }
+
+# throttle PID: lets the process run 3 ms in every 100 until unthrottle, so that a
+# drawing lasts long enough to be caught in the middle.
+throttle() {
+  (while kill -STOP "$1" 2>/dev/null; do sleep 0.097; kill -CONT "$1" 2>/dev/null || break; sleep 0.003; done) &
+  THROTTLE_PID=$!
+}
+unthrottle() {
+  [ -n "${THROTTLE_PID:-}" ] || return 0
+  kill "$THROTTLE_PID" 2>/dev/null || true
+  wait "$THROTTLE_PID" 2>/dev/null || true
+  THROTTLE_PID=""
+  kill -CONT "$1" 2>/dev/null || true
+}

@@ -45,7 +45,7 @@ for _ in $(seq 1 120); do
   [ -n "$dialog" ] && break
   timeout 5 xdotool windowactivate --sync "$main_window" || true
   xdotool key alt+s
-  sleep 0.5
+  sleep 0.5  # between tries while the drawing goes on; the loop is bounded
 done
 [ -n "$dialog" ] || fail "the Save Map dialog did not open"
 timeout 10 xdotool windowactivate --sync "$dialog" || fail "could not activate the dialog"
@@ -72,7 +72,7 @@ fi
 # File, Exit ends the program.
 timeout 10 xdotool windowactivate --sync "$main_window" || true
 xdotool key alt+f
-sleep 0.3
+wait_until 5 menu_open || fail "Alt+F opened no menu"
 xdotool key x
 timeout 15 tail --pid="$program_pid" -f /dev/null || fail "Exit did not end the program"
 program_pid=""

@@ -1,0 +1,312 @@
+// The window driven from the keyboard through its real widgets: access keys through the
+// menu bar, Left and Right between menus, the scroll bars' keys and Tab.
+#include "menu_bar_rows.h"
+#include "scroll_layout.h"
+#include "window_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+namespace quorvel::test {
+namespace {
+
+enum class Stage { StartUp, AfterDrawing, AfterFailedDrawing };
+
+const char* stageName(Stage s) {
+    switch (s) {
+        case Stage::StartUp: return "StartUp";
+        case Stage::AfterDrawing: return "AfterDrawing";
+        case Stage::AfterFailedDrawing: return "AfterFailedDrawing";
+    }
+    return "";
+}
+
+// What an access key does: opens a menu, starts a drawing, opens the save dialog, or
+// nothing.
+enum class Effect { Nothing, Opens, Draws, SaveDialog };
+
+class KeyboardTest : public WindowTest {
+protected:
+    void startAt(Stage stage, int clientWidth = 1100) {
+        if (stage == Stage::AfterFailedDrawing)
+            startWithShortFile("etopo5.raw", 100);
+        else
+            startIn();
+        ASSERT_TRUE(loaded_);
+        window_->resize(clientWidth, 700);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        if (stage != Stage::StartUp) {
+            ASSERT_NO_FATAL_FAILURE(press(Qt::Key_D, Qt::AltModifier));
+            ASSERT_TRUE(waitForDrawingEnd());
+        }
+    }
+
+    // The key goes where the system would send it: to an open menu, else to the widget
+    // with the focus, else to the window.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // Once a menu or message box has closed, the offscreen platform keeps the main
+        // window as its focus window but the toolkit's widgets no longer count it as
+        // active; a window manager gives the activation back.
+        if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
+            !window_->isActiveWindow()) {
+            QApplication::setActiveWindow(window_.get());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 2000));
+        }
+        QWidget* target = QApplication::activePopupWidget();
+        if (!target) target = QApplication::focusWidget();
+        if (!target) target = window_.get();
+        QTest::keyClick(target, key, modifiers);
+        // Commands the menu bar queues (a drawing, the Map Size handler) run now.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+
+    bool waitForDrawingEnd() {
+        return QTest::qWaitFor(
+            [&] {
+                return action("prcent")->text() == " 100% completed" || !catcher_->boxes().empty();
+            },
+            10000);
+    }
+
+    // The item the menu bar has highlighted or opened, by name; empty when none.
+    QString activeItem() const {
+        QAction* a = window_->menuBarRows()->activeItem();
+        return a ? a->objectName() : QString();
+    }
+
+    QWidget* saveDialog() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == "Save Map" && w->isVisible()) return w;
+        return nullptr;
+    }
+
+    void closeMenus() {
+        for (int i = 0; i < 3 && QApplication::activePopupWidget(); ++i) press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
+    }
+};
+
+struct KeyCase {
+    Stage stage;
+    const char* menu;
+    Qt::Key key;
+    Effect effect;
+};
+
+class AccessKeyTest : public KeyboardTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AccessKeyTest, AltAndTheLetterDoesWhatTheMenuStateAllows) {
+    const KeyCase& c = GetParam();
+    startAt(c.stage);
+    const std::vector<bool> before = menuStates();
+    press(c.key, Qt::AltModifier);
+
+    QWidget* popup = QApplication::activePopupWidget();
+    switch (c.effect) {
+        case Effect::Opens: {
+            ASSERT_NE(popup, nullptr);
+            EXPECT_EQ(popup, window_->findChild<QMenu*>(c.menu));
+            EXPECT_EQ(activeItem(), c.menu);
+            // The menu is live: its first entry is active and Down moves on.
+            auto* menu = static_cast<QMenu*>(popup);
+            EXPECT_EQ(menu->activeAction(), menu->actions().front());
+            if (menu->actions().size() > 1) {
+                press(Qt::Key_Down);
+                EXPECT_EQ(menu->activeAction(), menu->actions()[1]);
+            }
+            // Opening Map Size takes Save Map away; nothing else changes.
+            std::vector<bool> expected = before;
+            if (std::string_view(c.menu) == "m_scale") expected[1] = false;
+            EXPECT_EQ(menuStates(), expected);
+            break;
+        }
+        case Effect::Draws:
+            EXPECT_EQ(popup, nullptr);
+            ASSERT_TRUE(waitForDrawingEnd());
+            EXPECT_EQ(action("prcent")->text(), " 100% completed");
+            EXPECT_EQ(menuStates(), std::vector<bool>(6, true));
+            break;
+        case Effect::SaveDialog:
+            EXPECT_EQ(popup, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return saveDialog() != nullptr; }, 2000));
+            break;
+        case Effect::Nothing:
+            EXPECT_EQ(popup, nullptr);
+            EXPECT_EQ(saveDialog(), nullptr);
+            EXPECT_EQ(menuStates(), before);
+            break;
+    }
+    closeMenus();
+    if (QWidget* box = saveDialog()) box->close();
+    EXPECT_EQ(catcher_->boxes().size(), c.stage == Stage::AfterFailedDrawing ? 1u : 0u);
+}
+
+std::vector<KeyCase> accessKeyCases() {
+    struct Row {
+        const char* menu;
+        Qt::Key key;
+        Effect atStart, afterDrawing, afterFailure;
+    };
+    const Effect O = Effect::Opens, N = Effect::Nothing;
+    const std::vector<Row> rows{
+        {"m_file", Qt::Key_F, O, O, O},
+        {"m_scale", Qt::Key_M, O, O, N},
+        {"m_long", Qt::Key_W, O, O, N},
+        {"m_g", Qt::Key_G, O, O, N},
+        {"m_colours", Qt::Key_C, O, O, N},
+        {"m_drawmap", Qt::Key_D, Effect::Draws, Effect::Draws, N},
+        {"m_savemap", Qt::Key_S, N, Effect::SaveDialog, N},
+        {"m_h", Qt::Key_H, O, O, O},
+    };
+    std::vector<KeyCase> cases;
+    for (const Row& r : rows) {
+        cases.push_back({Stage::StartUp, r.menu, r.key, r.atStart});
+        cases.push_back({Stage::AfterDrawing, r.menu, r.key, r.afterDrawing});
+        cases.push_back({Stage::AfterFailedDrawing, r.menu, r.key, r.afterFailure});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(MenusByStage, AccessKeyTest, ::testing::ValuesIn(accessKeyCases()),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) {
+                             return std::string(stageName(info.param.stage)) + "_" + info.param.menu;
+                         });
+
+// Left and Right go through every item that can be chosen, in order and round again,
+// opening each menu on the way; across wrapped rows as along one.
+class ArrowKeyTest : public KeyboardTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ArrowKeyTest, LeftAndRightGoThroughTheMenusInOrder) {
+    const int width = GetParam();
+    startAt(Stage::AfterDrawing, width);
+    ASSERT_EQ(window_->menuBarRows()->rowCount() > 1, width < 1000);
+    // Opening Map Size on the way takes Save Map away, so the keys pass it by; after
+    // a drawing the progress caption is an item too.
+    const std::vector<QString> order{"m_file",    "m_scale",   "m_long", "m_g",    "m_colours",
+                                     "m_drawmap", "m_h",       "prcent", "m_file", "m_scale"};
+    press(Qt::Key_F, Qt::AltModifier);
+    std::vector<QString> right{activeItem()};
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        press(Qt::Key_Right);
+        right.push_back(activeItem());
+        // A menu reached by the keys is open; a command is only highlighted.
+        EXPECT_EQ(QApplication::activePopupWidget(), window_->findChild<QMenu*>(activeItem()))
+            << activeItem().toStdString();
+    }
+    EXPECT_EQ(right, order);
+    std::vector<QString> left{activeItem()};
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_Left);
+        left.push_back(activeItem());
+    }
+    EXPECT_EQ(left, (std::vector<QString>{"m_scale", "m_file", "prcent", "m_h", "m_drawmap"}));
+    closeMenus();
+    EXPECT_EQ(activeItem(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneRowAndWrapped, ArrowKeyTest, ::testing::Values(1100, 800, 640));
+
+// From 640 pixels up, every item stays on the screen: the bar wraps onto further rows
+// rather than hiding items, and the client area starts below the last row.
+TEST_F(KeyboardTest, EveryMenuBarItemStaysVisibleFromSixHundredAndFortyPixels) {
+    startAt(Stage::AfterDrawing);
+    window_->setMinimumSize(1, 1);
+    int mostRows = 0;
+    MenuBarRows* rows = window_->menuBarRows();
+    for (int width = 640; width <= 1400; width += 5) {
+        window_->resize(width, 600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_->width() == width; }, 1000));
+        mostRows = std::max(mostRows, rows->rowCount());
+        std::vector<QRect> seen;
+        for (QAction* item : rows->items()) {
+            QMenuBar* bar = rows->barOf(item);
+            const QRect r = bar->actionGeometry(item);
+            const QRect inWindow(bar->mapTo(window_.get(), r.topLeft()), r.size());
+            EXPECT_TRUE(bar->isVisible() && bar->rect().contains(r) && window_->rect().contains(inWindow))
+                << width << " " << item->objectName().toStdString();
+            for (const QRect& other : seen) EXPECT_FALSE(other.intersects(inWindow)) << width;
+            seen.push_back(inWindow);
+            if (auto* more = bar->findChild<QToolButton*>("qt_menubar_ext_button")) {
+                EXPECT_FALSE(more->isVisible()) << width;
+            }
+        }
+        EXPECT_EQ(rows->height(), rows->rowCount() * rows->barOf(rows->items().front())->height());
+        EXPECT_EQ(window_->centralWidget()->y(), rows->height()) << width;
+        EXPECT_EQ(window_->innerHeight(), 15.0 * (window_->height() - rows->height())) << width;
+    }
+    EXPECT_GE(mostRows, 2u);
+}
+
+TEST_F(KeyboardTest, ScrollBarsTakeTheFocusAndAnswerTheirKeys) {
+    startAt(Stage::StartUp, 700);
+    press(Qt::Key_M, Qt::AltModifier);
+    for (int i = 0; i < 5; ++i) press(Qt::Key_Down);  // the last entry, 4320x2160
+    press(Qt::Key_Return);
+    ASSERT_EQ(settings_.MapWidth, 4320);
+    QScrollBar* h = bar("Hscrbar");
+    QScrollBar* v = bar("Vscrbar");
+    ASSERT_TRUE(h->isVisible() && v->isVisible());
+
+    for (int i = 0; i < 3 && QApplication::focusWidget() != h; ++i) press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), h);
+    struct Step {
+        Qt::Key key;
+        int value;
+    };
+    const int hMax = scrollMaximum(window_->innerWidth(), 64800);
+    for (Step s : {Step{Qt::Key_Right, 100}, Step{Qt::Key_PageDown, 1100}, Step{Qt::Key_Left, 1000},
+                   Step{Qt::Key_PageUp, 0}, Step{Qt::Key_End, hMax}, Step{Qt::Key_Home, 0},
+                   Step{Qt::Key_End, hMax}}) {
+        press(s.key);
+        EXPECT_EQ(h->value(), s.value) << s.key;
+        EXPECT_EQ(window_->pictureTwips().left, -10 * s.value) << s.key;
+    }
+    // The picture's right edge then meets the client area's.
+    EXPECT_EQ(control("dmap")->geometry().right() + 1, window_->centralWidget()->width());
+
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), v);
+    press(Qt::Key_Down);
+    EXPECT_EQ(v->value(), 100);
+    press(Qt::Key_End);
+    EXPECT_EQ(control("dmap")->geometry().bottom() + 1, window_->centralWidget()->height());
+    press(Qt::Key_Home);
+    EXPECT_EQ(window_->pictureTwips().top, 0);
+
+    // A click gives the focus as well.
+    QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(h->width() / 2, h->height() / 2));
+    EXPECT_EQ(QApplication::focusWidget(), h);
+}
+
+TEST_F(KeyboardTest, AltHOpensHelpEveryTimeWhileTheKeyIsShown) {
+    startAt(Stage::StartUp);
+    press(Qt::Key_C, Qt::AltModifier);
+    for (QAction* a = nullptr; (a = static_cast<QMenu*>(QApplication::activePopupWidget())->activeAction()) &&
+                               a->objectName() != "m_setcol(7)";)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitForDrawingEnd());
+    ASSERT_FALSE(control("AltKey")->isHidden());
+
+    for (int i = 0; i < 4; ++i) {
+        press(Qt::Key_H, Qt::AltModifier);
+        EXPECT_EQ(QApplication::activePopupWidget(), window_->findChild<QMenu*>("m_h")) << i;
+        EXPECT_FALSE(control("AltKey")->isHidden()) << i;
+        closeMenus();
+    }
+    // Tab reaches the Hide button; Space presses it.
+    for (int i = 0; i < 4 && QApplication::focusWidget() != control("HideButton"); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control("HideButton"));
+    press(Qt::Key_Space);
+    EXPECT_TRUE(control("AltKey")->isHidden());
+}
+
+}  // namespace
+}  // namespace quorvel::test
