@@ -1,20 +1,15 @@
 #include "about_box.h"
 
+#include "message_box.h"
+
+#include "program_texts.h"
 #include <QMessageBox>
 
 namespace quorvel {
 
 namespace {
 
-// The About box keeps the version it has always shown, not the window caption's.
-constexpr const char* AboutVersion = "Quorvel v 0.20";
 constexpr const char* CreditLine = "Relief maps from the ETOPO5 global elevation grid.";
-constexpr const char* ProgramTitle = "Quorvel";
-
-AboutBoxRunner& runner() {
-    static AboutBoxRunner current = [](QMessageBox& box) { box.exec(); };
-    return current;
-}
 
 }  // namespace
 
@@ -27,11 +22,7 @@ void showAboutBox(QWidget* parent) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), aboutText(),
                     QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    runner()(box);
-}
-
-AboutBoxRunner setAboutBoxRunner(AboutBoxRunner next) {
-    return std::exchange(runner(), std::move(next));
+    runMessageBox(box);
 }
 
 }  // namespace quorvel

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <functional>
-
-class QMessageBox;
 class QWidget;
 
 namespace quorvel {
@@ -14,10 +11,5 @@ QString aboutText();
 
 // Shows the About box and returns when it is closed.
 void showAboutBox(QWidget* parent);
-
-// Shows a message box and returns when it is closed. Tests put their own runner in to
-// read the box instead of waiting for a person; the previous runner is returned.
-using AboutBoxRunner = std::function<void(QMessageBox&)>;
-AboutBoxRunner setAboutBoxRunner(AboutBoxRunner runner);
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "help_viewer.h"
 
+#include "program_texts.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -34,7 +36,7 @@ HelpViewer::HelpViewer() : browser_(new QTextBrowser(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Like a help program of its own, it does not keep the program running.
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Quorvel Help"));
+    setWindowTitle(QString::fromLatin1(HelpViewerTitle));
     browser_->setOpenExternalLinks(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

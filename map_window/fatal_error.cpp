@@ -1,6 +1,8 @@
 #include "fatal_error.h"
 
 #include "error.h"
+#include "message_box.h"
+#include "program_texts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,8 +41,8 @@ void reportFatalError(const std::exception& error) {
     const QString text = describe(error);
     std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
     if (QApplication::instance()) {
-        QMessageBox box(QMessageBox::Critical, "Quorvel", text, QMessageBox::Ok);
-        box.exec();
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramTitle), text, QMessageBox::Ok);
+        runMessageBox(box);
     }
     endProgramNow(EXIT_FAILURE);
 }

@@ -9,8 +9,11 @@
 #include "folder_listing.h"
 #include "grid_overlay.h"
 #include "map_picture.h"
+#include "map_request.h"
 #include "map_scroll_bar.h"
+#include "message_box.h"
 #include "menu_bar_rows.h"
+#include "program_texts.h"
 #include "qt_paths.h"
 #include "save_map_command.h"
 #include "scroll_layout.h"
@@ -34,10 +37,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* ProgramTitle = "Quorvel";
-constexpr const char* CaptionStart = "Quorvel - v ";
-constexpr const char* CaptionReading = "  -  Reading data from ";
-
 // The client area of the restored window.
 constexpr int RestoredClientWidth = 12900;
 constexpr int RestoredClientHeight = 8955;
@@ -49,37 +48,19 @@ constexpr int DefaultScrollMaximum = 32767;
 constexpr int ScrollSmallChange = 100;
 constexpr int ScrollLargeChange = 1000;
 
-struct MapSizeEntry {
-    const char* caption;
-    std::int16_t width;  // pixels
-    std::int32_t twips;  // picture width
-};
-constexpr std::array<MapSizeEntry, 6> MapSizes{{{"640 x 320", 640, 9600},
-                                                {"800 x 400", 800, 12000},
-                                                {"1024x512", 1024, 15360},
-                                                {"1200x600", 1200, 18000},
-                                                {"1600x800", 1600, 24000},
-                                                {"4320x2160", 4320, 64800}}};
-constexpr std::int16_t StartMapSize = 2;
-
-// Colour Scheme entries; an empty caption is a separator.
-constexpr std::array<const char*, 9> SchemeCaptions{
-    "&Green/blue (solid)", "Green/blue (land relief)", "Green/blue (land relief/bathymetry)", "",
-    "Olive relief",        "&Olive relief + bathymetry", "", "&Coloured Relief (with key)",
-    "&Graduated Relief + bathymetry"};
-// Schemes above this one show the key.
-constexpr std::int16_t LastSchemeWithoutKey = 6;
-
 std::int16_t entryIndex(std::size_t i) { return static_cast<std::int16_t>(i); }
 
 }  // namespace
 
 MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
-    : QMainWindow(parent), settings_(settings), renderer_(settings, *this) {
+    : QMainWindow(parent), settings_(settings) {
     setObjectName("MapWindow");
     createControls();
     createActions();
     createMenus();
+    surface_ = std::make_unique<MapWindowSurface>(
+        *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
+    renderer_ = std::make_unique<MapRenderer>(settings_, *surface_);
     saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image());
     setWindowIcon(globeIcon());
     resize(twipsToPixels(RestoredClientWidth),
@@ -266,7 +247,7 @@ bool MapWindow::GetETOPO5() {
         QMessageBox box(QMessageBox::Critical, MissingFileTitle,
                         qtName(missingFileMessage(folder.string())),
                         QMessageBox::Ok);
-        box.exec();
+        runMessageBox(box);
         return false;
     }
     applyElevationFile(settings_, *choice, folder);
@@ -275,25 +256,23 @@ bool MapWindow::GetETOPO5() {
 
 void MapWindow::Form_Activate() {
     if (file1_.empty()) return;
-    setWindowTitle(QString(CaptionStart) + QUORVEL_VERSION + CaptionReading +
-                   qtName(file1_.front()));
+    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + qtName(file1_.front()));
 }
 
 // Map commands -------------------------------------------------------------------------
 
-void MapWindow::m_scale_Click() { SetMenuEnabled(menu::SaveMap, false); }
+void MapWindow::m_scale_Click() { surface_->SetMenuEnabled(menu::SaveMap, false); }
 
 void MapWindow::m_scalepct_Click(std::int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= MapSizes.size()) return;
-    const MapSizeEntry& entry = MapSizes[static_cast<std::size_t>(index)];
-    settings_.MapWidth = entry.width;
-    const std::int32_t width = entry.twips;
+    chooseMapWidth(settings_, index);
+    const std::int32_t width = MapSizes[static_cast<std::size_t>(index)].twips;
     const std::int16_t height = toInt16(width * 0.5);
     dmapTwips_.width = width;
     dmapTwips_.height = height;
     placePicture();
     checksize(width, height);
-    settings_.SampleStep = sampleStepFor(settings_.ColumnLimit, settings_.MapWidth);
+    chooseSampleStep(settings_);
 }
 
 void MapWindow::m_deg_Click(std::int16_t index) { settings_.MeridianMode = index; }
@@ -309,40 +288,18 @@ void MapWindow::m_setcol_Click(std::int16_t index) {
 }
 
 void MapWindow::m_drawmap_Click() {
-    renderer_.m_drawmap_Click();
-    dmap_->flush();
+    renderer_->m_drawmap_Click();
+    surface_->flush();
 }
 
 void MapWindow::m_grid_Click(std::int16_t index) {
-    quorvel::m_grid_Click(settings_, *this, index);
-    dmap_->flush();
+    quorvel::m_grid_Click(settings_, *surface_, index);
+    surface_->flush();
 }
 
 void MapWindow::m_end_Click() {
     QuitHelp(settings_);
     endProgramNow(EXIT_SUCCESS);
-}
-
-// The drawing surface ------------------------------------------------------------------
-
-void MapWindow::UsePixelScale() { dmap_->prepareForPlotting(); }
-
-void MapWindow::PlotPoint(float x, float y, std::uint32_t colour) { dmap_->plot(x, y, colour); }
-
-void MapWindow::SetBusyPointer(bool busy) {
-    if (busy == busy_) return;
-    busy_ = busy;
-    if (busy)
-        dmap_->setCursor(Qt::WaitCursor);
-    else
-        dmap_->unsetCursor();
-}
-
-void MapWindow::ShowProgress(const std::string& text) {
-    // Most rows show the percentage of the row before; relaying out the menu bar for
-    // an unchanged caption would cost more than drawing the row.
-    const QString caption = QString::fromStdString(text);
-    if (prcent_->text() != caption) prcent_->setText(caption);
 }
 
 QAction* MapWindow::menuAction(std::string_view name) const {
@@ -353,26 +310,6 @@ QAction* MapWindow::menuAction(std::string_view name) const {
     if (name == menu::Grid) return m_g_->menuAction();
     if (name == menu::Colours) return m_colours_->menuAction();
     return nullptr;
-}
-
-void MapWindow::SetMenuEnabled(std::string_view menuName, bool enabled) {
-    QAction* a = menuAction(menuName);
-    if (!a) throw std::invalid_argument("no menu named " + std::string(menuName));
-    a->setEnabled(enabled);
-}
-
-void MapWindow::ProcessPendingEvents() {
-    dmap_->flushIfDue();
-    QCoreApplication::processEvents();
-    dmap_->prepareForPlotting();
-    if (closed_) throw DrawingAbandoned{};
-}
-
-void MapWindow::ShowErrorMessage(const std::string& text) {
-    dmap_->flush();
-    QMessageBox box(QMessageBox::NoIcon, ProgramTitle, QString::fromStdString(text),
-                    QMessageBox::Ok, this);
-    box.exec();
 }
 
 const QImage& MapWindow::picture() const { return dmap_->image(); }
@@ -474,7 +411,7 @@ void MapWindow::showEvent(QShowEvent* event) {
 void MapWindow::closeEvent(QCloseEvent* event) {
     // Closing the window ends the run. A drawing in progress notices at its next event
     // run and gives up there.
-    closed_ = true;
+    surface_->abandon();
     event->accept();
     QCoreApplication::quit();
 }

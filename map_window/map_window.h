@@ -1,9 +1,9 @@
 #pragma once
 
-#include "twips.h"
 #include "map_settings.h"
-#include "map_surface.h"
+#include "map_window_surface.h"
 #include "render_map.h"
+#include "twips.h"
 
 #include <QMainWindow>
 
@@ -27,9 +27,9 @@ class SaveMapCommand;
 
 // The program's main window: the menu bar every action starts from, the map picture
 // the drawing pass and the grid paint on, the colour key and the scroll bars that move
-// a map larger than the window. The window is the drawing surface; the drawing itself
-// is the renderer's.
-class MapWindow : public QMainWindow, public MapSurface {
+// a map larger than the window. The drawing is the renderer's; it reaches the picture
+// through the window's surface.
+class MapWindow : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -40,14 +40,8 @@ public:
     // missing-file message has been shown and the program is to end.
     bool Form_Load();
 
-    // The drawing surface.
-    void UsePixelScale() override;
-    void PlotPoint(float x, float y, std::uint32_t colour) override;
-    void SetBusyPointer(bool busy) override;
-    void ShowProgress(const std::string& text) override;
-    void SetMenuEnabled(std::string_view menuName, bool enabled) override;
-    void ProcessPendingEvents() override;
-    void ShowErrorMessage(const std::string& text) override;
+    // What the drawing pass and the grid draw on.
+    MapWindowSurface& surface() const noexcept { return *surface_; }
 
     // Menu commands, as the menus run them.
     void m_scale_Click();
@@ -104,7 +98,8 @@ private:
     void scrollChange(QScrollBar* bar, double inner, double pictureSize, int TwipsRect::*offset);
 
     MapSettings& settings_;
-    MapRenderer renderer_;
+    std::unique_ptr<MapWindowSurface> surface_;
+    std::unique_ptr<MapRenderer> renderer_;
 
     QWidget* client_ = nullptr;
     MapPicture* dmap_ = nullptr;
@@ -141,9 +136,7 @@ private:
     std::array<QAction*, 2> m_help_{};
     QAction* prcent_ = nullptr;
 
-    bool busy_ = false;
     bool shown_ = false;
-    bool closed_ = false;
 };
 
 }  // namespace quorvel

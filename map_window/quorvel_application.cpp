@@ -1,12 +1,13 @@
 #include "quorvel_application.h"
 
 #include "fatal_error.h"
+#include "program_texts.h"
 #include "window_icon.h"
 
 namespace quorvel {
 
 QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName("Quorvel");
+    setApplicationName(QString::fromLatin1(ProgramTitle));
     setWindowIcon(globeIcon());
 }
 

@@ -1,4 +1,5 @@
 #include "about_box.h"
+#include "message_box.h"
 #include "context_ids.h"
 #include "help_viewer.h"
 #include "map_settings.h"
@@ -41,7 +42,7 @@ class HelpTest : public testing::Test {
 protected:
     HelpTest() {
         previousObserver_ = setHelpCallObserver([this](const HelpCall& call) { calls_.push_back(call); });
-        previousRunner_ = setAboutBoxRunner([this](QMessageBox& box) {
+        previousRunner_ = setMessageBoxRunner([this](QMessageBox& box) {
             boxes_.push_back({box.icon(), box.windowTitle(), box.text(), box.standardButtons()});
         });
         SetHelpFile(settings_, helpOwnerHandle(&window_));
@@ -49,7 +50,7 @@ protected:
     ~HelpTest() override {
         if (HelpViewer* viewer = openHelpViewer()) delete viewer;
         setHelpCallObserver(previousObserver_);
-        setAboutBoxRunner(previousRunner_);
+        setMessageBoxRunner(previousRunner_);
     }
     static void deleteClosed() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -65,7 +66,7 @@ protected:
 
 private:
     HelpCallObserver previousObserver_;
-    AboutBoxRunner previousRunner_;
+    MessageBoxRunner previousRunner_;
 };
 
 TEST_F(HelpTest, SetHelpFilePointsAtTheProgramFolderAndRecordsTheOwner) {

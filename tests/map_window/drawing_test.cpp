@@ -97,14 +97,14 @@ TEST_F(DrawingTest, PlotPointTakesEachCoordinateToTheNearestPixelLikeTheInMemory
     std::uint32_t colour = 1;
     for (float x : positions) {
         for (float y : {x, 10.5f, 319.4f, 319.5f, -0.4f}) {
-            window_->PlotPoint(x, y, colour);
+            window_->surface().PlotPoint(x, y, colour);
             reference.PlotPoint(x, y, colour);
             colour = (colour * 1103515245u + 12345u) & 0xFFFFFFu;
         }
     }
     EXPECT_EQ(firstDifference(window_->picture(), reference), -1);
-    window_->PlotPoint(0.4f, 0.4f, 0x0000FFu);
-    window_->PlotPoint(0.6f, 0.6f, 0x00FF00u);
+    window_->surface().PlotPoint(0.4f, 0.4f, 0x0000FFu);
+    window_->surface().PlotPoint(0.6f, 0.6f, 0x00FF00u);
     EXPECT_EQ(window_->picture().pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(window_->picture().pixel(1, 1), 0xFF00FF00u);
 }

@@ -9,7 +9,7 @@ QUORVEL="$(realpath "$1")"
 TOOL="$(realpath "$2")"
 RENDER="$(realpath "$3")"
 HERE="$(cd "$(dirname "$0")" && pwd)"
-source "$HERE/x_session.sh"
+source "$HERE/../support/x_session.sh"
 
 WORK="$(mktemp -d)"
 PROGRAM_PID=""

@@ -22,24 +22,14 @@ const std::filesystem::path& sharedElevationFile(bool datLayout) {
     return file;
 }
 
-MessageBoxCatcher::MessageBoxCatcher() {
-    connect(&timer_, &QTimer::timeout, this, &MessageBoxCatcher::answer);
-    timer_.start(5);
-}
+MessageBoxCatcher::MessageBoxCatcher()
+    : previous_(setMessageBoxRunner([this](QMessageBox& box) {
+          boxes_.push_back({box.windowTitle(), box.text(), box.icon(), box.standardButtons()});
+          std::fprintf(stderr, "box %s: %s\n", box.windowTitle().toUtf8().constData(),
+                       box.text().toUtf8().constData());
+      })) {}
 
-void MessageBoxCatcher::answer() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box || !box->isVisible()) continue;
-        boxes_.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-        std::fprintf(stderr, "box %s: %s\n", box->windowTitle().toUtf8().constData(),
-                         box->text().toUtf8().constData());
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->reject();
-    }
-}
+MessageBoxCatcher::~MessageBoxCatcher() { setMessageBoxRunner(previous_); }
 
 void duringEventRun(int run, std::function<void()> action) {
     // A timer object, not a queued call: it fires only when events run, never when a

@@ -3,6 +3,7 @@
 #include "elevation_pattern.h"
 #include "map_settings.h"
 #include "map_window.h"
+#include "message_box.h"
 #include "temp_folder.h"
 
 #include <QMessageBox>
@@ -26,10 +27,10 @@ namespace quorvel::test {
 // folder.
 const std::filesystem::path& sharedElevationFile(bool datLayout);
 
-// Answers every message box that opens while it lives, keeping what each showed and
-// writing it to the standard error stream, for tests whose process ends before they
-// can look.
-class MessageBoxCatcher : public QObject {
+// Answers every message box the program shows while it lives, keeping what each showed
+// and writing it to the standard error stream, for tests whose process ends before
+// they can look.
+class MessageBoxCatcher {
 public:
     struct Box {
         QString title, text;
@@ -37,12 +38,14 @@ public:
         QMessageBox::StandardButtons buttons;
     };
     MessageBoxCatcher();
+    ~MessageBoxCatcher();
+    MessageBoxCatcher(const MessageBoxCatcher&) = delete;
+    MessageBoxCatcher& operator=(const MessageBoxCatcher&) = delete;
     const std::vector<Box>& boxes() const noexcept { return boxes_; }
 
 private:
-    void answer();
-    QTimer timer_;
     std::vector<Box> boxes_;
+    MessageBoxRunner previous_;
 };
 
 // Runs action at the given event run from now, counting from 1: during a drawing, the

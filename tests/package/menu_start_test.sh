@@ -9,7 +9,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/unpacked_package.sh"
-source "$here/../map_window/x_session.sh"
+source "$here/../support/x_session.sh"
 app_id="$2"
 require_tools cpack Xvfb xdotool xprop openbox xdg-user-dir
 program=""

@@ -18,13 +18,13 @@ QImage patternPicture(int width, int height) {
 SaveBoxTest::SaveBoxTest() : picture_(patternPicture(641, 320)) {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
-    previousRunner_ = setSaveMessageRunner([this](QMessageBox& box) {
+    previousRunner_ = setMessageBoxRunner([this](QMessageBox& box) {
         messages_.push_back({box.icon(), box.windowTitle(), box.text(), box.standardButtons()});
     });
 }
 
 SaveBoxTest::~SaveBoxTest() {
-    setSaveMessageRunner(previousRunner_);
+    setMessageBoxRunner(previousRunner_);
     std::filesystem::current_path(previousFolder_);
 }
 

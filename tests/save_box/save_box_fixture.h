@@ -1,6 +1,7 @@
 #pragma once
 
 #include "map_settings.h"
+#include "message_box.h"
 #include "save_box.h"
 #include "save_map_command.h"
 #include "save_messages.h"

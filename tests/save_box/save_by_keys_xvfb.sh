@@ -6,7 +6,7 @@ set -euo pipefail
 
 quorvel="$(realpath "$1")"
 render="$(realpath "$2")"
-# shellcheck source=../map_window/x_session.sh
+# shellcheck source=../support/x_session.sh
 source "$3"
 
 work="$(mktemp -d)"

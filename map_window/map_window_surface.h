@@ -1,0 +1,47 @@
+#pragma once
+
+#include "map_surface.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QAction;
+class QWidget;
+
+namespace quorvel {
+
+class MapPicture;
+
+// The drawing surface the window gives the drawing pass and the grid: plots go to the
+// map picture, the progress to the menu bar's caption, menu enabling to the window's
+// commands and errors to a box over the window. It only adapts; the drawing is the
+// renderer's.
+class MapWindowSurface final : public MapSurface {
+public:
+    using MenuLookup = std::function<QAction*(std::string_view menuName)>;
+    MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus, QWidget& boxParent);
+
+    void UsePixelScale() override;
+    void PlotPoint(float x, float y, std::uint32_t colour) override;
+    void SetBusyPointer(bool busy) override;
+    void ShowProgress(const std::string& text) override;
+    void SetMenuEnabled(std::string_view menuName, bool enabled) override;
+    void ProcessPendingEvents() override;
+    void ShowErrorMessage(const std::string& text) override;
+
+    // Shows what has been plotted since the last repaint.
+    void flush();
+    // The window has closed: a drawing in progress gives up at its next event run.
+    void abandon() noexcept { closed_ = true; }
+
+private:
+    MapPicture& picture_;
+    QAction& progress_;
+    MenuLookup menus_;
+    QWidget& boxParent_;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace quorvel
