@@ -19,8 +19,9 @@ namespace {
 constexpr double TargetStep = 1.0 / CellsPerDegree;
 constexpr int TargetRows = ElevationRows;
 // The warper's own working memory; GDAL's block cache is limited apart, so that the
-// import stays well inside half a gigabyte whatever the input's size.
-constexpr double WarpMemoryBytes = 128.0 * 1024 * 1024;
+// import stays well inside half a gigabyte whatever the input's size. Chunks this small
+// stay in the processor's caches: measured faster than 128 MiB by half.
+constexpr double WarpMemoryBytes = 16.0 * 1024 * 1024;
 constexpr int RowsReadAtOnce = 64;
 
 bool near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; }
