@@ -6,7 +6,6 @@
 #include "input_file.h"
 #include "source_grid.h"
 
-#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal.h>
 

@@ -2,7 +2,6 @@
 
 #include <gdal.h>
 
-#include <array>
 #include <string>
 
 namespace quorvel {
