@@ -24,7 +24,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 }
 
 // A global 1-degree grid whose value at column x is the entry x % 8 of values.
-RasterSpec stripes(std::vector<double> values) {
+RasterShape stripes(std::vector<double> values) {
     return {.value = [values](int, int x, int) { return values[static_cast<std::size_t>(x) % values.size()]; }};
 }
 
@@ -46,7 +46,7 @@ TEST(ImportRounding, RoundsHalvesToEven) {
 }
 
 // A grid with no data in its three northern rows (87N to 90N), copied cell for cell.
-RasterSpec northernRowsMissing() {
+RasterShape northernRowsMissing() {
     return {.type = GDT_Int16, .noData = -32768, .value = [](int, int, int y) { return y < 3 ? -32768.0 : 12.0; }};
 }
 
@@ -73,23 +73,23 @@ struct RefusedCase {
     const char* problem;  // what the message must say
 };
 
-std::function<std::string(const fs::path&)> raster(RasterSpec spec, const char* name = "grid.tif") {
-    return [spec, name](const fs::path& folder) {
-        writeRaster(folder / name, spec);
+std::function<std::string(const fs::path&)> raster(RasterShape shape, const char* name = "grid.tif") {
+    return [shape, name](const fs::path& folder) {
+        writeRaster(folder / name, shape);
         return (folder / name).string();
     };
 }
 
 // A whole grid written by GDAL, then cut to a part of its length.
-std::function<std::string(const fs::path&)> cut(RasterSpec spec, const char* name, double part) {
-    return [spec, name, part](const fs::path& folder) {
-        writeRaster(folder / name, spec);
+std::function<std::string(const fs::path&)> cut(RasterShape shape, const char* name, double part) {
+    return [shape, name, part](const fs::path& folder) {
+        writeRaster(folder / name, shape);
         fs::resize_file(folder / name, static_cast<std::uintmax_t>(double(fs::file_size(folder / name)) * part));
         return (folder / name).string();
     };
 }
 
-RasterSpec wavy(const char* driver, std::vector<std::string> options = {}) {
+RasterShape wavy(const char* driver, std::vector<std::string> options = {}) {
     return {.type = GDT_Int16,
             .value = [](int, int x, int y) { return double((x * 7 + y * 13) % 500); },
             .driver = driver,

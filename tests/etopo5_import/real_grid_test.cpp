@@ -37,16 +37,16 @@ TEST_F(RealGrid, GivesTheSameFilesAsBeforeByteForByte) {
 
 // The real grid as 16-bit GeoTIFF with exact 5-minute georeferencing, its columns taken
 // from column `firstColumn` (2160: from 180W) and its rows north first or south first.
-RasterSpec realGridAs(const std::vector<float>& heights, int firstColumn, bool southFirst) {
+RasterShape realGridAs(const std::vector<float>& heights, int firstColumn, bool southFirst) {
     const double step = 1.0 / 12;
-    RasterSpec spec{.width = 4320, .height = 2161, .type = GDT_Int16};
-    spec.transform = {firstColumn * step - step / 2 - (firstColumn >= 2160 ? 360 : 0), step, 0,
+    RasterShape shape{.width = 4320, .height = 2161, .type = GDT_Int16};
+    shape.transform = {firstColumn * step - step / 2 - (firstColumn >= 2160 ? 360 : 0), step, 0,
                       southFirst ? -90 - step / 2 : 90 + step / 2, 0, southFirst ? step : -step};
-    spec.value = [&heights, firstColumn, southFirst](int, int x, int y) {
+    shape.value = [&heights, firstColumn, southFirst](int, int x, int y) {
         const int row = southFirst ? 2160 - y : y;
         return double(heights[static_cast<std::size_t>(row) * 4320 + static_cast<std::size_t>((x + firstColumn) % 4320)]);
     };
-    return spec;
+    return shape;
 }
 
 TEST_F(RealGrid, LaidOutOtherwiseGivesTheSameFile) {

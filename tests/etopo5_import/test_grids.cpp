@@ -10,31 +10,31 @@
 
 namespace quorvel::test {
 
-void writeRaster(const std::filesystem::path& file, const RasterSpec& spec) {
+void writeRaster(const std::filesystem::path& file, const RasterShape& shape) {
     GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName(spec.driver.c_str());
+    GDALDriverH driver = GDALGetDriverByName(shape.driver.c_str());
     char** options = nullptr;
-    for (const auto& option : spec.creationOptions) options = CSLAddString(options, option.c_str());
-    GDALDatasetH dataset = GDALCreate(driver, file.c_str(), spec.width, spec.height, spec.bands, spec.type, options);
+    for (const auto& option : shape.creationOptions) options = CSLAddString(options, option.c_str());
+    GDALDatasetH dataset = GDALCreate(driver, file.c_str(), shape.width, shape.height, shape.bands, shape.type, options);
     CSLDestroy(options);
     if (!dataset) throw std::runtime_error("cannot create " + file.string());
-    if (spec.georeferenced) {
-        auto transform = spec.transform;
+    if (shape.georeferenced) {
+        auto transform = shape.transform;
         GDALSetGeoTransform(dataset, transform.data());
     }
-    if (!spec.srs.empty()) {
+    if (!shape.srs.empty()) {
         OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-        OSRSetFromUserInput(srs, spec.srs.c_str());
+        OSRSetFromUserInput(srs, shape.srs.c_str());
         GDALSetSpatialRef(dataset, srs);
         OSRDestroySpatialReference(srs);
     }
-    std::vector<double> row(static_cast<std::size_t>(spec.width));
-    for (int b = 1; b <= spec.bands; ++b) {
+    std::vector<double> row(static_cast<std::size_t>(shape.width));
+    for (int b = 1; b <= shape.bands; ++b) {
         GDALRasterBandH band = GDALGetRasterBand(dataset, b);
-        if (spec.noData) GDALSetRasterNoDataValue(band, *spec.noData);
-        for (int y = 0; y < spec.height; ++y) {
-            for (int x = 0; x < spec.width; ++x) row[static_cast<std::size_t>(x)] = spec.value(b, x, y);
-            if (GDALRasterIO(band, GF_Write, 0, y, spec.width, 1, row.data(), spec.width, 1, GDT_Float64, 0, 0) !=
+        if (shape.noData) GDALSetRasterNoDataValue(band, *shape.noData);
+        for (int y = 0; y < shape.height; ++y) {
+            for (int x = 0; x < shape.width; ++x) row[static_cast<std::size_t>(x)] = shape.value(b, x, y);
+            if (GDALRasterIO(band, GF_Write, 0, y, shape.width, 1, row.data(), shape.width, 1, GDT_Float64, 0, 0) !=
                 CE_None)
                 throw std::runtime_error("cannot write " + file.string());
         }

@@ -19,7 +19,7 @@ inline constexpr const char* RealWideHash = "3a33e87f1f68aa81334a4e823808b92abf8
 inline constexpr const char* RealDatHash = "471d3dd534144aa9a6551fe3e76320a06a45dade6fd8d45f7d6ad981d59f93c3";
 
 // A raster as a test wants it; the defaults make a global 1-degree grid from 0E and 90N.
-struct RasterSpec {
+struct RasterShape {
     int width = 360, height = 180;
     std::array<double, 6> transform{0, 1, 0, 90, 0, -1};
     GDALDataType type = GDT_Float32;
@@ -33,7 +33,7 @@ struct RasterSpec {
     std::vector<std::string> creationOptions{};
 };
 
-void writeRaster(const std::filesystem::path& file, const RasterSpec& spec);
+void writeRaster(const std::filesystem::path& file, const RasterShape& shape);
 
 // The real grid north-up as GDAL reads it: 2161 rows from 90N to 90S, 4320 columns from 0E.
 std::vector<float> readRealGrid();
