@@ -83,8 +83,8 @@ with a colour key, a dotted grid and saving as BMP. Started from the desktop
 menu, it works in the folder Quorvel of the documents folder and prepares the
 elevation data there from the grid of ferret-datasets.
 It also installs quorvel-render, which makes the same maps without a display,
-and etopo5-import, which converts a netCDF ETOPO5 grid into the elevation file
-the program reads.]])
+also as GeoTIFFs, and etopo5-import, which converts any global elevation grid
+that GDAL reads into the elevation file the program reads.]])
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # Run-time libraries are found by dpkg-shlibdeps from the installed binaries.

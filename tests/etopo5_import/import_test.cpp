@@ -1,26 +1,20 @@
 #include "etopo5_import.h"
 
-#include "elevation_file.h"
-#include "folder_listing.h"
-#include "grid_file.h"
 #include "temp_folder.h"
+#include "test_grids.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace quorvel::test {
 namespace {
 
 namespace fs = std::filesystem;
-using CellHeight = std::function<double(int latitudeCell, int longitudeCell)>;
-
-// The real grid stores its 5-minute longitude step rounded, 0 up to 359.92.
-constexpr double RealLongitudeStep = 359.92 / 4319;
 
 std::vector<std::string> namesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -29,192 +23,147 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Reads the output as the drawing pass does and compares every value with the height
-// of the cell it must hold: record n is 5 minutes * (n - 1) south of 90N; dat values run
-// from 0E, wide values from 180W.
-void expectElevationFile(const fs::path& file, std::int16_t layout, const CellHeight& height) {
-    ASSERT_EQ(fs::file_size(file), recordLengthFor(layout) * ElevationRows);
-    RecordFile records;
-    records.open(file, recordLengthFor(layout));
-    RowBuffers row;
-    const int values = layout == DatRowLayout ? DatRecordValues : WideRecordValues;
-    long wrong = 0;
-    std::string firstWrong;
-    for (int n = 1; n <= ElevationRows; ++n) {
-        readRow(records, layout, n, row);
-        const int latitudeCell = 1080 - (n - 1);
-        for (int i = 0; i < values; ++i) {
-            const int longitudeCell = layout == DatRowLayout ? i : (i + 2160) % 4320;
-            const double expected = height(latitudeCell, longitudeCell);
-            const std::int16_t got = heightAt(row, layout, i);
-            if (got != expected && wrong++ == 0)
-                firstWrong = "record " + std::to_string(n) + " value " + std::to_string(i) +
-                             ": " + std::to_string(got) + " instead of " + std::to_string(expected);
+// A global 1-degree grid whose value at column x is the entry x % 8 of values.
+RasterShape stripes(std::vector<double> values) {
+    return {.value = [values](int, int x, int) { return values[static_cast<std::size_t>(x) % values.size()]; }};
+}
+
+// Copied cell for cell, halves go to the even metre; the 16-bit limits stay.
+TEST(ImportRounding, RoundsHalvesToEven) {
+    TempFolder folder;
+    writeRaster(folder / "grid.tif", stripes({-3.5, -2.5, -1.5, -0.5, 0.5, 1.5, 2.5, -32768.5, 32766.5, 7.49}));
+    const std::int16_t expected[] = {-4, -2, -2, 0, 0, 2, 2, -32768, 32766, 7};
+    importElevation((folder / "grid.tif").string(), folder / "etopo5.dat", {.resampling = Resampling::Nearest});
+    const auto heights = readDatFile(folder / "etopo5.dat");
+    ASSERT_EQ(heights.size(), 4320u * 2160u);
+    for (int row : {0, 1000, 2159}) {
+        for (int degree = 0; degree < 10; ++degree) {
+            SCOPED_TRACE(testing::Message() << "row " << row << ", " << degree << "E");
+            for (int c = degree * 12; c < degree * 12 + 12; ++c)
+                ASSERT_EQ(heights[static_cast<std::size_t>(row) * 4320 + c], expected[degree]);
         }
     }
-    EXPECT_EQ(wrong, 0) << firstWrong;
 }
 
-// The 16-bit limits, one of them on 180E, which the wide layout holds twice.
-double extremeCells(int latitudeCell, int longitudeCell) {
-    if (latitudeCell == 0 && longitudeCell == 0) return std::numeric_limits<std::int16_t>::min();
-    if (latitudeCell == 1080 && longitudeCell == 2160) return std::numeric_limits<std::int16_t>::max();
-    return cellPattern(latitudeCell, longitudeCell);
+// A grid with no data in its three northern rows (87N to 90N), copied cell for cell.
+RasterShape northernRowsMissing() {
+    return {.type = GDT_Int16, .noData = -32768, .value = [](int, int, int y) { return y < 3 ? -32768.0 : 12.0; }};
 }
 
-struct AcceptedCase {
-    const char* label;
-    GridSpec shape;
-    const char* output;
-    std::int16_t layout;
-    std::string variable;
-    CellHeight height = cellPattern;
-};
-
-GridSpec realFileShape() {
-    return {.type = NC_FLOAT,
-            .longitudeStep = RealLongitudeStep,
-            .attributes = {{"_FillValue", -1e34}, {"missing_value", -1e34}}};
-}
-
-const AcceptedCase acceptedCases[] = {
-    {"RealShapeWide", realFileShape(), "etopo5.raw", WideRowLayout, ""},
-    {"RealShapeDat", realFileShape(), "ETOPO5.DAT", DatRowLayout, ""},
-    {"NorthFirst2160RowsFromDateLine",
-     {.rows = 2160, .firstLatitude = 90, .latitudeStep = -1.0 / 12, .firstLongitude = -180},
-     "etopo5.dat.old", DatRowLayout, ""},
-    {"TransposedEastToWest",
-     {.type = NC_DOUBLE, .firstLongitude = 4319.0 / 12, .longitudeStep = -1.0 / 12,
-      .latitudeFirst = false},
-     "etopo5.bin", WideRowLayout, ""},
-    {"IntLimitsFrom180E",
-     {.type = NC_INT, .firstLongitude = 180,
-      .stored = [](double lat, double lon) {
-          return extremeCells(latitudeCellOf(lat), longitudeCellOf(lon));
-      }},
-     "etopo5.raw", WideRowLayout, "", extremeCells},
-    {"PackedAxesKnownByName",
-     {.latitudeName = "latitude", .longitudeName = "longitude", .latitudeUnits = "degrees",
-      .longitudeUnits = "degrees", .attributes = {{"scale_factor", 2}, {"add_offset", -1000}}},
-     "etopo5.dat", DatRowLayout, "",
-     [](int lat, int lon) { return cellPattern(lat, lon) * 2 - 1000; }},
-    {"NamedAmongSeveral", {.otherGrids = {"error_estimate"}}, "etopo5.raw", WideRowLayout,
-     GridVariable},
-};
-
-void PrintTo(const AcceptedCase& c, std::ostream* out) { *out << c.label; }
-
-class ImportAccepts : public ::testing::TestWithParam<AcceptedCase> {};
-
-TEST_P(ImportAccepts, WritesEveryCellWhereItsLayoutWantsIt) {
-    const AcceptedCase& c = GetParam();
+TEST(ImportOptions, FillAndBandChooseWhatIsRead) {
     TempFolder folder;
-    writeGrid(folder / "grid.nc", c.shape);
-    const auto output = folder / c.output;
-    writeBytes(output, {1, 2, 3});
-    fs::permissions(output, fs::perms(0640));
+    writeRaster(folder / "gaps.tif", northernRowsMissing());
+    importElevation((folder / "gaps.tif").string(), folder / "etopo5.dat",
+                    {.resampling = Resampling::Nearest, .fill = -7});
+    auto heights = readDatFile(folder / "etopo5.dat");
+    EXPECT_EQ(heights[0], -7);
+    EXPECT_EQ(heights[35u * 4320 + 4319], -7) << "the last 5-minute row north of 87N";
+    EXPECT_EQ(heights[36u * 4320], 12) << "the row on 87N";
 
-    importElevation(folder / "grid.nc", output, c.variable);
-
-    expectElevationFile(output, c.layout, c.height);
-    EXPECT_EQ(fs::status(output).permissions(), fs::perms(0640)) << "the replaced file's mode";
-    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{c.output, "grid.nc"}));
+    writeRaster(folder / "bands.tif", {.bands = 3, .value = [](int band, int, int) { return band * 100.0; }});
+    importElevation((folder / "bands.tif").string(), folder / "etopo5.dat", {.band = 2});
+    heights = readDatFile(folder / "etopo5.dat");
+    EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](std::int16_t h) { return h == 200; }));
 }
-
-INSTANTIATE_TEST_SUITE_P(Grids, ImportAccepts, ::testing::ValuesIn(acceptedCases),
-                         [](const auto& info) { return std::string(info.param.label); });
 
 struct RefusedCase {
     const char* label;
-    std::function<void(const fs::path&)> writeInput;
-    std::string variable;
+    std::function<std::string(const fs::path& folder)> makeInput;  // returns INPUT
+    ImportOptions options;
     const char* problem;  // what the message must say
 };
 
-std::function<void(const fs::path&)> grid(GridSpec shape) {
-    return [shape](const fs::path& file) { writeGrid(file, shape); };
+std::function<std::string(const fs::path&)> raster(RasterShape shape, const char* name = "grid.tif") {
+    return [shape, name](const fs::path& folder) {
+        writeRaster(folder / name, shape);
+        return (folder / name).string();
+    };
 }
 
-// A valid grid but for one value, at 10N 20E unless the 90S row is asked for.
-GridSpec withValue(nc_type type, double value, double atLatitude = 10) {
-    return {.type = type, .stored = [=](double lat, double lon) {
-                return latitudeCellOf(lat) == latitudeCellOf(atLatitude) &&
-                               longitudeCellOf(lon) == 240
-                           ? value
-                           : patternAt(lat, lon);
-            }};
+// A whole grid written by GDAL, then cut to a part of its length.
+std::function<std::string(const fs::path&)> cut(RasterShape shape, const char* name, double part) {
+    return [shape, name, part](const fs::path& folder) {
+        writeRaster(folder / name, shape);
+        fs::resize_file(folder / name, static_cast<std::uintmax_t>(double(fs::file_size(folder / name)) * part));
+        return (folder / name).string();
+    };
+}
+
+RasterShape wavy(const char* driver, std::vector<std::string> options = {}) {
+    return {.type = GDT_Int16,
+            .value = [](int, int x, int y) { return double((x * 7 + y * 13) % 500); },
+            .driver = driver,
+            .creationOptions = std::move(options)};
 }
 
 const RefusedCase refusedCases[] = {
-    {"NotNetcdf", [](const fs::path& file) { writeBytes(file, {'E', 'T', 'O', 'P', 'O', '5', '\n'}); },
-     "", "not a netCDF file"},
-    {"Missing", [](const fs::path&) {}, "", "cannot open it: No such file or directory"},
-    {"TinyGrid", grid({.rows = 5, .columns = 10}), "", "it has 10 longitudes, not the 4320"},
-    {"OnlyCoordinates", grid({.gridVariable = false}), "", "no 2-D variable on latitude and longitude"},
-    {"NoCoordinateVariables", grid({.coordinateVariables = false}), "",
-     "no 2-D variable on latitude and longitude"},
-    {"NoCoordinateForNamed", grid({.coordinateVariables = false}), GridVariable,
-     "dimension 'lat' of variable 'elevation' has no coordinate variable"},
-    {"NamedMissing", grid({}), "height", "there is no variable 'height'"},
-    {"NamedCoordinate", grid({}), "lat", "variable 'lat' has 1 dimension, not the 2"},
-    {"SeveralUnnamed", grid({.otherGrids = {"error_estimate"}}), "",
-     "several 2-D variables on latitude and longitude (elevation, error_estimate)"},
-    {"TenthDegreeColumns", grid({.longitudeStep = 0.1}), "", "breaks the 5-minute steps"},
-    {"CellCentredColumns", grid({.firstLongitude = 1.0 / 24}), "",
-     "first longitude 0.04166666667 is not on a whole 5-minute step"},
-    {"NoNorthPoleRow", grid({.rows = 2160}), "", "2160 rows must reach from 90 to -89.91666667"},
-    {"HalfMetre", grid(withValue(NC_FLOAT, 0.5)), "",
-     "value 0.5 at latitude 10, longitude 20 is not a whole number"},
-    {"NotANumberInSouthPoleRow", grid(withValue(NC_DOUBLE, std::nan(""), -90)), "",
-     "at latitude -90, longitude 20 is not a whole number"},
-    {"AboveSixteenBits", grid(withValue(NC_INT, 32768)), "", "outside the 16-bit range"},
-    {"BelowSixteenBits", grid(withValue(NC_INT, -32769)), "", "outside the 16-bit range"},
-    {"FillValue",
-     grid([] {
-         auto shape = withValue(NC_FLOAT, -1e34);
-         shape.attributes = {{"_FillValue", -1e34}};
-         return shape;
-     }()),
-     "", "holds a fill value at latitude 10, longitude 20"},
-    {"DefaultShortFill", grid(withValue(NC_SHORT, NC_FILL_SHORT)), "", "holds a fill value"},
+    {"Missing", [](const fs::path& f) { return (f / "grid.tif").string(); }, {},
+     "cannot open it: No such file or directory"},
+    {"MissingInSubdatasetName", [](const fs::path& f) { return "NETCDF:\"" + (f / "grid.nc").string() + "\":z"; }, {},
+     "cannot open it: No such file or directory"},
+    {"FifoInSubdatasetName",
+     [](const fs::path& f) {
+         ::mkfifo((f / "grid.nc").c_str(), 0600);
+         return "NETCDF:" + (f / "grid.nc").string() + ":z";
+     },
+     {}, "cannot open it: it is a FIFO, not a regular file"},
+    {"NotAGrid",
+     [](const fs::path& f) {
+         writeBytes(f / "grid.tif", {'E', 'T', 'O', 'P', 'O', '5', '\n'});
+         return (f / "grid.tif").string();
+     },
+     {}, "GDAL cannot read it"},
+    {"Regional", raster({.width = 20, .height = 20, .transform = {10, 1, 0, 60, 0, -1}}), {},
+     "it covers longitudes 10 to 30 and latitudes 40 to 60, not the whole globe"},
+    {"NorthernHalf", raster({.height = 90}), {}, "latitudes 0 to 90, not the whole globe"},
+    {"Projected",
+     raster({.width = 100, .height = 100, .transform = {-2e7, 4e5, 0, 2e7, 0, -4e5}, .srs = "EPSG:3857"}), {},
+     "it is in the projected coordinate system WGS 84 / Pseudo-Mercator"},
+    {"NotGeoreferenced", raster({.georeferenced = false}), {}, "it does not say where its cells lie"},
+    {"ThreeBands", raster({.bands = 3}), {}, "it has 3 bands"},
+    {"NoSuchBand", raster({}), {.band = 2}, "it has 1 band, no band 2"},
+    {"CutClassicNetcdf", cut(wavy("netCDF", {"FORMAT=NC"}), "grid.nc", 0.8), {}, "it is cut short"},
     // Found by fuzzing: the netCDF library crashes on this header rather than refusing it.
-    {"AbsurdDimensionCount",
-     [](const fs::path& file) {
-         fs::copy_file(fs::path(QUORVEL_FUZZ_CORPUS) / "netcdf_grid" / "regression_dimension_count", file);
+    {"AbsurdNetcdfDimensionCount",
+     [](const fs::path& f) {
+         fs::copy_file(fs::path(QUORVEL_FUZZ_CORPUS) / "netcdf_header" / "regression_dimension_count", f / "grid.nc");
+         return (f / "grid.nc").string();
      },
-     "", "not a readable netCDF file: it declares more dimensions than the file holds"},
-    {"HeaderCutShort",
-     [](const fs::path& file) {
-         writeGrid(file, {.rows = 5, .columns = 10});
-         fs::resize_file(file, 40);
-     },
-     "", "not a readable netCDF file: "},
+     {}, "not a readable netCDF file: it declares more dimensions than the file holds"},
+    {"CutGeoTiff", cut(wavy("GTiff"), "grid.tif", 0.5), {}, "cannot read it: "},
+    {"CutNetcdf4", cut(wavy("netCDF", {"FORMAT=NC4"}), "grid.nc", 0.5),
+     {}, "GDAL cannot read it"},
+    {"NorthernRowsWithoutData", raster(northernRowsMissing()), {.resampling = Resampling::Nearest},
+     "155520 cells have no data, the first at latitude 90.0000, longitude 0.0000; give --fill"},
+    {"AllWithoutData", raster({.noData = -1, .value = [](int, int, int) { return -1.0; }}), {},
+     "9331200 cells have no data, the first at latitude 90.0000, longitude 0.0000"},
+    {"AboveSixteenBitsAfterRounding", raster(stripes({0, 32767.5})), {.resampling = Resampling::Nearest},
+     "the height 32767.5 at latitude 90.0000, longitude 1.0000 is outside the 16-bit range after rounding"},
+    {"BelowSixteenBits", raster(stripes({-32769})), {}, "the height -32769 at latitude 90.0000, longitude 0.0000"},
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }
 
 class ImportRefuses : public ::testing::TestWithParam<RefusedCase> {};
 
-TEST_P(ImportRefuses, NamesFileAndProblemAndKeepsTheOldOutput) {
+TEST_P(ImportRefuses, NamesInputAndProblemAndKeepsTheOldOutput) {
     const RefusedCase& c = GetParam();
     TempFolder folder;
-    const auto input = folder / "grid.nc";
+    const std::string input = c.makeInput(folder.path());
     const auto output = folder / "etopo5.raw";
-    c.writeInput(input);
     const std::vector<std::uint8_t> previous = {'o', 'l', 'd'};
     writeBytes(output, previous);
+    const auto before = namesIn(folder.path());
 
     try {
-        importElevation(input, output, c.variable);
+        importElevation(input, output, c.options);
         ADD_FAILURE() << "the input was accepted";
     } catch (const ImportError& refusal) {
         EXPECT_EQ(refusal.file(), input);
         EXPECT_NE(refusal.problem().find(c.problem), std::string::npos) << refusal.problem();
     }
     EXPECT_EQ(readBytes(output), previous);
-    auto names = namesIn(folder.path());
-    std::erase(names, "grid.nc");
-    EXPECT_EQ(names, std::vector<std::string>{"etopo5.raw"}) << "nothing else left beside it";
+    EXPECT_EQ(namesIn(folder.path()), before) << "nothing else left beside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ImportRefuses, ::testing::ValuesIn(refusedCases),
@@ -222,8 +171,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ImportRefuses, ::testing::ValuesIn(refusedCases
 
 TEST(ImportOutput, RefusedWhenItCannotBeMadeAndLeavesNothing) {
     TempFolder folder;
-    const auto input = folder / "grid.nc";
-    writeGrid(input, {});
+    const auto input = folder / "grid.tif";
+    writeRaster(input, {});
     fs::create_directory(folder / "etopo5.raw");
     writeBytes(folder / "etopo5.raw" / "kept", {1});
     const struct {
@@ -236,13 +185,13 @@ TEST(ImportOutput, RefusedWhenItCannotBeMadeAndLeavesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.output.string());
         try {
-            importElevation(input, c.output);
+            importElevation(input.string(), c.output);
             ADD_FAILURE() << "the output was written";
         } catch (const ImportError& refusal) {
             EXPECT_EQ(refusal.file(), c.output);
             EXPECT_NE(refusal.problem().find(c.problem), std::string::npos) << refusal.problem();
         }
-        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"etopo5.raw", "grid.nc"}));
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"etopo5.raw", "grid.tif"}));
         EXPECT_EQ(namesIn(folder / "etopo5.raw"), std::vector<std::string>{"kept"});
     }
 }

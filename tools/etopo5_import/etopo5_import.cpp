@@ -3,104 +3,105 @@
 #include "elevation_file.h"
 #include "elevation_writer.h"
 #include "folder_listing.h"
-#include "netcdf_grid.h"
-#include "netcdf_header_check.h"
-#include "regular_file.h"
+#include "input_file.h"
+#include "source_grid.h"
 
-#include <netcdf.h>
+#include <cpl_error.h>
+#include <gdal.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <mutex>
 
 namespace quorvel {
 namespace {
 
-// Headers of real grids take a few kilobytes, so the check reads that much first and
-// more only for a header that goes on; past the last size the library's own checks serve.
-constexpr std::size_t FirstHeaderBytes = 64u << 10;
-constexpr std::size_t HeaderBytesChecked = 16u << 20;
+// GDAL's block cache would take a twentieth of the machine's memory; reading in blocks
+// needs far less.
+constexpr GIntBig BlockCacheBytes = 64 << 20;
 
-// Reads up to size bytes at offset; fewer only at the end of the file.
-std::size_t readAt(int fd, std::uint8_t* into, std::size_t size, std::uint64_t offset,
-                   const std::filesystem::path& path) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw ImportError(path, std::string("cannot read it: ") + std::strerror(errno));
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    return done;
+void setUpGdal() {
+    static std::once_flag done;
+    std::call_once(done, [] {
+        GDALAllRegister();
+        GDALSetCacheMax64(BlockCacheBytes);
+    });
 }
 
-// Opened without waiting, so that a FIFO or a device is refused instead of hanging the
-// import; the netCDF library opens the file by its name afterwards.
-void checkClassicHeader(const std::filesystem::path& path) {
-    int fd = -1;
-    try {
-        fd = openRegularFileForReading(path);
-    } catch (const FileError& error) {
-        throw ImportError(path, std::string("cannot open it: ") + error.what());
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw ImportError(path, std::string("cannot open it: ") + std::strerror(errno));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    std::vector<std::uint8_t> head;
-    for (std::size_t want = FirstHeaderBytes;; want *= 8) {
-        const auto have = head.size();
-        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, want)));
-        head.resize(have + readAt(fd, head.data() + have, head.size() - have, have, path));
-        bool complete = true;
-        if (auto problem = classicHeaderProblem(head.data(), head.size(), size, &complete))
-            throw ImportError(path, *problem);
-        if (complete || head.size() >= size || want >= HeaderBytesChecked) return;
-    }
+// GDAL's messages go into the refusals instead of onto the standard error.
+struct QuietGdal {
+    QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietGdal() { CPLPopErrorHandler(); }
+    QuietGdal(const QuietGdal&) = delete;
+    QuietGdal& operator=(const QuietGdal&) = delete;
+};
+
+std::string position(int row, int column) {
+    char text[64];
+    std::snprintf(text, sizeof text, "latitude %.4f, longitude %.4f", 90.0 - row / double(CellsPerDegree),
+                  column / double(CellsPerDegree));
+    return text;
 }
 
-class OpenNetcdf {
+// Rounds the warped heights of one row into the grid, halves to even.
+class HeightRounding {
 public:
-    explicit OpenNetcdf(const std::filesystem::path& path) : path_(path) {
-        checkClassicHeader(path);
-        const int status = nc_open(path.c_str(), NC_NOWRITE, &id_);
-        if (status == NC_ENOTNC) throw ImportError(path, "not a netCDF file");
-        if (status != NC_NOERR)
-            throw ImportError(path, std::string("cannot open it: ") + nc_strerror(status));
+    HeightRounding(ElevationGrid& grid, const std::string& name, std::optional<std::int16_t> fill)
+        : grid_(grid), name_(name), fill_(fill) {}
+
+    void operator()(int row, const double* heights) {
+        for (int c = 0; c < GridColumns; ++c) {
+            if (std::isnan(heights[c])) {
+                if (fill_) grid_.at(row, c) = *fill_;
+                else if (missing_++ == 0) firstMissing_ = position(row, c);
+                continue;
+            }
+            const double rounded = std::nearbyint(heights[c]);
+            if (rounded < std::numeric_limits<std::int16_t>::min() || rounded > std::numeric_limits<std::int16_t>::max()) {
+                char value[64];
+                std::snprintf(value, sizeof value, "%.17g", heights[c]);
+                throw ImportError(name_, "the height " + std::string(value) + " at " + position(row, c) +
+                                             " is outside the 16-bit range after rounding");
+            }
+            grid_.at(row, c) = static_cast<std::int16_t>(rounded);
+        }
     }
-    OpenNetcdf(const OpenNetcdf&) = delete;
-    OpenNetcdf& operator=(const OpenNetcdf&) = delete;
-    ~OpenNetcdf() { nc_close(id_); }
-    int id() const noexcept { return id_; }
+
+    void checkComplete() const {
+        if (missing_ > 0)
+            throw ImportError(name_, std::to_string(missing_) + " cell" + (missing_ == 1 ? " has" : "s have") +
+                                         " no data, the first at " + firstMissing_ +
+                                         "; give --fill HEIGHT to fill them");
+    }
 
 private:
-    std::filesystem::path path_;
-    int id_ = -1;
+    ElevationGrid& grid_;
+    const std::string& name_;
+    std::optional<std::int16_t> fill_;
+    long missing_ = 0;
+    std::string firstMissing_;
 };
 
 }  // namespace
 
-ElevationGrid readNetcdfElevation(const std::filesystem::path& input,
-                                  const std::string& variableName) {
-    OpenNetcdf file(input);
-    try {
-        return readElevationGrid(file.id(), findElevationGrid(file.id(), variableName));
-    } catch (const GridError& problem) {
-        throw ImportError(input, problem.what());
-    }
+ElevationGrid readElevation(const std::string& input, const ImportOptions& options) {
+    setUpGdal();
+    checkInputFile(input);
+    QuietGdal quiet;
+    const SourceGrid source = openSourceGrid(input, options.band);
+    ElevationGrid grid;
+    HeightRounding rounding(grid, input, options.fill);
+    warpOntoTargetGrid(source, input, options.resampling, options.progress,
+                       [&](int row, const double* heights) { rounding(row, heights); });
+    rounding.checkComplete();
+    return grid;
 }
 
-void importElevation(const std::filesystem::path& input, const std::filesystem::path& output,
-                     const std::string& variableName) {
+void importElevation(const std::string& input, const std::filesystem::path& output,
+                     const ImportOptions& options) {
     const auto layout = layoutForName(toLowerAscii(output.filename().string()));
-    const ElevationGrid grid = readNetcdfElevation(input, variableName);
+    const ElevationGrid grid = readElevation(input, options);
     writeElevationFile(output, grid, layout);
 }
 

@@ -1,22 +1,35 @@
 #pragma once
 
 #include "elevation_grid.h"
+#include "grid_warp.h"
 #include "import_error.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace quorvel {
 
-// Reads the elevation grid of a netCDF file: the variable named, or else the only 2-D
-// variable on latitude and longitude. Throws ImportError naming the file and the problem.
-ElevationGrid readNetcdfElevation(const std::filesystem::path& input,
-                                  const std::string& variableName = {});
+struct ImportOptions {
+    Resampling resampling = Resampling::Auto;
+    int band = 0;                       // 0: the dataset's only band
+    std::optional<std::int16_t> fill{}; // the height of cells without data; none: refuse them
+    bool progress = false;              // GDAL's progress bar on the standard output
+};
+
+// Reads any global longitude-latitude grid GDAL opens (a file name or a GDAL dataset
+// name such as NETCDF:"file":variable) onto the 5-minute grid of the elevation file,
+// heights rounded to whole metres, halves to even. Throws ImportError naming the input
+// and the problem: a file that is not regular or is cut short, a grid that is not global
+// or not in longitudes and latitudes, more than one band, cells without data (unless
+// filled), a height outside 16 bits.
+ElevationGrid readElevation(const std::string& input, const ImportOptions& options = {});
 
 // Converts input into an elevation file at output, in the layout that output's name
 // selects by the same rule as the program's start-up. Output is replaced whole or not at
 // all; a refused input leaves it as it was.
-void importElevation(const std::filesystem::path& input, const std::filesystem::path& output,
-                     const std::string& variableName = {});
+void importElevation(const std::string& input, const std::filesystem::path& output,
+                     const ImportOptions& options = {});
 
 }  // namespace quorvel

@@ -1,4 +1,4 @@
-// etopo5-import: turns a global 5-minute netCDF elevation grid into an elevation file.
+// etopo5-import: turns a global longitude-latitude elevation grid into an elevation file.
 #include "etopo5_import.h"
 #include "qt_paths.h"
 
@@ -7,16 +7,27 @@
 
 #include <cstdio>
 #include <exception>
+#include <limits>
+#include <unistd.h>
 
 namespace {
 
-constexpr const char* Usage = "Usage: etopo5-import [--variable NAME] INPUT OUTPUT";
+constexpr const char* Usage =
+    "Usage: etopo5-import [--resampling auto|average|bilinear|nearest] [--band N] [--fill HEIGHT] INPUT OUTPUT";
 constexpr int Refused = 1;
 constexpr int UsageError = 2;
 
 int usageError(const QString& problem) {
     std::fprintf(stderr, "etopo5-import: %s\n%s\n", qPrintable(problem), Usage);
     return UsageError;
+}
+
+std::optional<quorvel::Resampling> resamplingNamed(const QString& name) {
+    if (name == "auto") return quorvel::Resampling::Auto;
+    if (name == "average") return quorvel::Resampling::Average;
+    if (name == "bilinear") return quorvel::Resampling::Bilinear;
+    if (name == "nearest") return quorvel::Resampling::Nearest;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -28,20 +39,29 @@ int main(int argc, char* argv[]) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        "Writes a 5-minute global netCDF elevation grid as an elevation file. The grid has\n"
-        "4320 longitudes and either 2161 latitudes from pole to pole or 2160 from 90N down to\n"
-        "5 minutes short of 90S, stored in either order. An OUTPUT name that holds \".dat\"\n"
-        "(in any case) gets 4320 big-endian heights a row from 0 degrees east; any other name\n"
+        "Writes a global elevation grid as an elevation file. INPUT is any grid GDAL reads\n"
+        "(GeoTIFF, netCDF, GRIB, Esri grids, VRT, ...), by its file name or a GDAL dataset\n"
+        "name such as NETCDF:\"grid.nc\":elevation; it must cover the globe in longitudes\n"
+        "and latitudes. Its heights are resampled with GDAL's warper onto the 5-minute grid\n"
+        "and rounded to whole metres, halves to even. An OUTPUT name that holds \".dat\" (in\n"
+        "any case) gets 4320 big-endian heights a row from 0 degrees east; any other name\n"
         "gets 4321 little-endian heights a row from 180W to 180E. Rows run from 90N\n"
-        "southwards; a 90S row is left out. OUTPUT is replaced whole or not at all.");
+        "southwards in 2160 steps of 5 minutes. OUTPUT is replaced whole or not at all.");
     const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption variable(
-        "variable", "The 2-D variable to read (default: the only one on latitude and longitude).",
-        "NAME");
+    const QCommandLineOption resampling(
+        "resampling",
+        "How heights are resampled: auto (the default: the area average for a finer grid,\n"
+        "bilinear for a coarser one, a copy for a 5-minute one), average, bilinear or nearest.",
+        "METHOD", "auto");
+    const QCommandLineOption band("band", "The band to read, from 1 (default: the only one).", "N");
+    const QCommandLineOption fill("fill", "The height of cells without data (default: refuse them).",
+                                  "HEIGHT");
     const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(help);
-    parser.addOption(variable);
-    parser.addPositionalArgument("INPUT", "The netCDF grid to read.");
+    parser.addOption(resampling);
+    parser.addOption(band);
+    parser.addOption(fill);
+    parser.addPositionalArgument("INPUT", "The global grid to read.");
     parser.addPositionalArgument("OUTPUT", "The elevation file to write; replaced whole.");
 
     if (!parser.parse(quorvel::commandLineArguments(argc, argv))) return usageError(parser.errorText());
@@ -55,14 +75,27 @@ int main(int argc, char* argv[]) {
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2) return usageError("expected INPUT and OUTPUT");
-    if (parser.isSet(variable) && parser.value(variable).isEmpty())
-        return usageError("--variable needs a name");
+
+    quorvel::ImportOptions options;
+    const auto method = resamplingNamed(parser.value(resampling));
+    if (!method) return usageError("--resampling takes auto, average, bilinear or nearest");
+    options.resampling = *method;
+    bool ok = true;
+    if (parser.isSet(band) && ((options.band = parser.value(band).toInt(&ok)), !ok || options.band < 1))
+        return usageError("--band takes a band number from 1");
+    if (parser.isSet(fill)) {
+        const int height = parser.value(fill).toInt(&ok);
+        if (!ok || height < std::numeric_limits<std::int16_t>::min() || height > std::numeric_limits<std::int16_t>::max())
+            return usageError("--fill takes a whole height from -32768 to 32767");
+        options.fill = static_cast<std::int16_t>(height);
+    }
+    options.progress = ::isatty(STDOUT_FILENO) != 0;
 
     try {
-        quorvel::importElevation(quorvel::localPath(files[0]), quorvel::localPath(files[1]),
-                                 parser.value(variable).toStdString());
+        quorvel::importElevation(quorvel::localPath(files[0]).string(), quorvel::localPath(files[1]), options);
     } catch (const std::exception& failure) {
-        std::fprintf(stderr, "etopo5-import: %s\n", failure.what());
+        if (options.progress) std::fflush(stdout);
+        std::fprintf(stderr, "%setopo5-import: %s\n", options.progress ? "\n" : "", failure.what());
         return Refused;
     }
     return 0;

@@ -1,0 +1,156 @@
+#include "grid_warp.h"
+
+#include "elevation_grid.h"
+#include "import_error.h"
+
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal_vrt.h>
+#include <gdalwarper.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+constexpr double TargetStep = 1.0 / CellsPerDegree;
+constexpr int TargetRows = ElevationRows;
+// The warper's own working memory; GDAL's block cache is limited apart, so that the
+// import stays well inside half a gigabyte whatever the input's size. Chunks this small
+// stay in the processor's caches: measured faster than 128 MiB by half.
+constexpr double WarpMemoryBytes = 16.0 * 1024 * 1024;
+constexpr int RowsReadAtOnce = 64;
+
+bool near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance; }
+
+// Whether v lies on the lattice of whole 5-minute steps, within a hundredth of a cell.
+bool onFiveMinuteLattice(double v) {
+    const double cells = v * CellsPerDegree;
+    return near(cells, std::nearbyint(cells), 0.01);
+}
+
+bool isTargetGrid(const SourceGrid& grid) {
+    return grid.columns == GridColumns && near(std::abs(grid.rowStep), TargetStep, 1e-9) &&
+           onFiveMinuteLattice(grid.west + grid.columnStep / 2) &&
+           onFiveMinuteLattice(grid.rowOrigin + grid.rowStep / 2);
+}
+
+std::string firstFailure() {
+    const char* message = CPLGetLastErrorMsg();
+    return message && *message ? message : "GDAL's warper failed";
+}
+
+// The grid three times round the globe from a meridian west of the target's first cell,
+// so that every target cell and the source cells its kernel reaches lie in one stretch,
+// wherever the grid starts.
+GdalDataset wrappedAroundGlobe(const SourceGrid& grid) {
+    const double margin = 2 * std::max(grid.columnStep, TargetStep) + TargetStep;
+    const double turns = std::ceil((grid.west + TargetStep / 2 + margin) / 360);
+    const double transform[6] = {grid.west - 360 * turns, grid.columnStep, 0, grid.rowOrigin, 0, grid.rowStep};
+    GdalDataset vrt(static_cast<GDALDatasetH>(VRTCreate(3 * grid.columns, grid.rows)));
+    GDALRasterBandH source = GDALGetRasterBand(grid.dataset.get(), grid.band);
+    GDALSetGeoTransform(vrt.get(), const_cast<double*>(transform));
+    VRTAddBand(static_cast<VRTDatasetH>(vrt.get()), GDALGetRasterDataType(source), nullptr);
+    auto* band = static_cast<VRTSourcedRasterBandH>(GDALGetRasterBand(vrt.get(), 1));
+    for (int turn = 0; turn < 3; ++turn)
+        VRTAddSimpleSource(band, source, 0, 0, grid.columns, grid.rows, turn * grid.columns, 0, grid.columns,
+                           grid.rows, "near", VRT_NODATA_UNSET);
+    return vrt;
+}
+
+GdalDataset targetGrid() {
+    GDALDriverH memory = GDALGetDriverByName("MEM");
+    GdalDataset target(GDALCreate(memory, "", GridColumns, TargetRows, 1, GDT_Float64, nullptr));
+    double transform[6] = {-TargetStep / 2, TargetStep, 0, 90 + TargetStep / 2, 0, -TargetStep};
+    GDALSetGeoTransform(target.get(), transform);
+    GDALSetRasterNoDataValue(GDALGetRasterBand(target.get(), 1), std::numeric_limits<double>::quiet_NaN());
+    return target;
+}
+
+struct WarpOptionsDeleter {
+    void operator()(GDALWarpOptions* options) const {
+        if (options->pTransformerArg) GDALDestroyGenImgProjTransformer(options->pTransformerArg);
+        GDALDestroyWarpOptions(options);
+    }
+};
+
+GDALResampleAlg algorithmOf(Resampling resampling) {
+    switch (resampling) {
+    case Resampling::Average: return GRA_Average;
+    case Resampling::Bilinear: return GRA_Bilinear;
+    default: return GRA_NearestNeighbour;
+    }
+}
+
+std::unique_ptr<GDALWarpOptions, WarpOptionsDeleter> warpOptions(const SourceGrid& grid, GDALDatasetH source,
+                                                                  GDALDatasetH target, Resampling resampling,
+                                                                  bool progress) {
+    std::unique_ptr<GDALWarpOptions, WarpOptionsDeleter> options(GDALCreateWarpOptions());
+    options->hSrcDS = source;
+    options->hDstDS = target;
+    options->eResampleAlg = algorithmOf(resampling);
+    options->eWorkingDataType = GDT_Float64;
+    options->dfWarpMemoryLimit = WarpMemoryBytes;
+    options->nBandCount = 1;
+    options->panSrcBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panDstBands = static_cast<int*>(CPLMalloc(sizeof(int)));
+    options->panSrcBands[0] = options->panDstBands[0] = 1;
+    if (grid.hasNoData) {
+        options->padfSrcNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+        // A single-precision grid stores its no-data value rounded to single precision.
+        const bool single = GDALGetRasterDataType(GDALGetRasterBand(source, 1)) == GDT_Float32;
+        options->padfSrcNoDataReal[0] = single ? static_cast<float>(grid.noData) : grid.noData;
+    }
+    options->padfDstNoDataReal = static_cast<double*>(CPLMalloc(sizeof(double)));
+    options->padfDstNoDataReal[0] = std::numeric_limits<double>::quiet_NaN();
+    options->papszWarpOptions = CSLSetNameValue(options->papszWarpOptions, "INIT_DEST", "NO_DATA");
+    options->pfnProgress = progress ? GDALTermProgress : GDALDummyProgress;
+    options->pTransformerArg = GDALCreateGenImgProjTransformer2(source, target, nullptr);
+    options->pfnTransformer = GDALGenImgProjTransform;
+    return options;
+}
+
+}  // namespace
+
+Resampling resolvedResampling(const SourceGrid& grid, Resampling asked) {
+    if (asked != Resampling::Auto) return asked;
+    if (isTargetGrid(grid)) return Resampling::Nearest;
+    const double finest = TargetStep * (1 + 1e-9);
+    return grid.columnStep <= finest && std::abs(grid.rowStep) <= finest ? Resampling::Average
+                                                                          : Resampling::Bilinear;
+}
+
+void warpOntoTargetGrid(const SourceGrid& grid, const std::string& name, Resampling resampling, bool progress,
+                        const TargetRow& row) {
+    GdalDataset source = wrappedAroundGlobe(grid);
+    GdalDataset target = targetGrid();
+    if (!source.get() || !target.get()) throw ImportError(name, "GDAL cannot set up the warp: " + firstFailure());
+    {
+        auto options = warpOptions(grid, source.get(), target.get(), resolvedResampling(grid, resampling), progress);
+        if (!options->pTransformerArg) throw ImportError(name, "GDAL cannot set up the warp: " + firstFailure());
+        GDALWarpOperationH warp = GDALCreateWarpOperation(options.get());
+        CPLErrorReset();
+        const CPLErr result = warp ? GDALChunkAndWarpImage(warp, 0, 0, GridColumns, TargetRows) : CE_Failure;
+        const std::string failure = firstFailure();
+        if (warp) GDALDestroyWarpOperation(warp);
+        if (result != CE_None) throw ImportError(name, "cannot read it: " + failure);
+    }
+    std::vector<double> rows(static_cast<std::size_t>(GridColumns) * RowsReadAtOnce);
+    GDALRasterBandH band = GDALGetRasterBand(target.get(), 1);
+    for (int first = 0; first < TargetRows; first += RowsReadAtOnce) {
+        const int count = std::min(RowsReadAtOnce, TargetRows - first);
+        if (GDALRasterIO(band, GF_Read, 0, first, GridColumns, count, rows.data(), GridColumns, count, GDT_Float64,
+                         0, 0) != CE_None)
+            throw ImportError(name, "cannot read the warped grid: " + firstFailure());
+        for (int r = 0; r < count; ++r) {
+            double* values = rows.data() + static_cast<std::size_t>(r) * GridColumns;
+            for (int c = 0; c < GridColumns; ++c) values[c] = values[c] * grid.scale + grid.offset;
+            row(first + r, values);
+        }
+    }
+}
+
+}  // namespace quorvel

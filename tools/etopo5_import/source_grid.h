@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gdal.h>
+
+#include <string>
+
+namespace quorvel {
+
+// A GDAL dataset open for reading, closed with its owner.
+class GdalDataset {
+public:
+    GdalDataset() = default;
+    explicit GdalDataset(GDALDatasetH handle) : handle_(handle) {}
+    GdalDataset(GdalDataset&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+    GdalDataset& operator=(GdalDataset&& other) noexcept;
+    GdalDataset(const GdalDataset&) = delete;
+    GdalDataset& operator=(const GdalDataset&) = delete;
+    ~GdalDataset();
+    GDALDatasetH get() const noexcept { return handle_; }
+
+private:
+    GDALDatasetH handle_ = nullptr;
+};
+
+// Where one band of a global longitude-latitude grid lies: its columns, each
+// columnStep wide, run east from west round the whole globe (a last column that repeats
+// the first meridian left out), its rows from rowOrigin by rowStep (negative when the
+// first row is the northern one).
+struct SourceGrid {
+    GdalDataset dataset;
+    int band = 1;
+    int columns = 0;  // the columns used, without a repeated meridian
+    int rows = 0;
+    double west = 0, columnStep = 0;
+    double rowOrigin = 0, rowStep = 0;
+    // Stored value v stands for the height v * scale + offset (packed grids).
+    double scale = 1, offset = 0;
+    bool hasNoData = false;
+    double noData = 0;
+};
+
+// Opens name with GDAL and checks that the band asked for (0: the only one) is a global
+// longitude-latitude grid; throws ImportError naming the dataset and, for a grid that is
+// not, what it covers.
+SourceGrid openSourceGrid(const std::string& name, int band);
+
+}  // namespace quorvel
