@@ -18,8 +18,8 @@
 #include "save_map_command.h"
 #include "scroll_layout.h"
 #include "twips_geometry.h"
-#include "window_icon.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
@@ -48,8 +48,6 @@ constexpr int DefaultScrollMaximum = 32767;
 constexpr int ScrollSmallChange = 100;
 constexpr int ScrollLargeChange = 1000;
 
-std::int16_t entryIndex(std::size_t i) { return static_cast<std::int16_t>(i); }
-
 }  // namespace
 
 MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
@@ -62,7 +60,6 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
         *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
     renderer_ = std::make_unique<MapRenderer>(settings_, *surface_);
     saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image());
-    setWindowIcon(globeIcon());
     resize(twipsToPixels(RestoredClientWidth),
            twipsToPixels(RestoredClientHeight) +
                menuRows_->heightForWidth(twipsToPixels(RestoredClientWidth)));
@@ -78,10 +75,6 @@ void MapWindow::createControls() {
     palette.setColor(QPalette::Window, QColor::fromRgb(WindowBackColour));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
-    // Where the family is missing, prefer the narrow sans faces drawn to its measure
-    // over the system's default, which is too wide for the key's captions.
-    QFont::insertSubstitutions("MS Sans Serif", {"Microsoft Sans Serif", "Liberation Sans",
-                                                 "Arial", "Nimbus Sans", "Helvetica"});
     QFont font("MS Sans Serif");
     font.setPointSizeF(8.25);
     font.setBold(true);
@@ -96,8 +89,7 @@ void MapWindow::createControls() {
 
     altKey_ = new ColourKeyFrame(client_);
     altKey_->hide();
-    connect(altKey_->hideButton(), &QPushButton::clicked, this,
-            [this] { runHandler([this] { HideButton_Click(); }); });
+    connect(altKey_->hideButton(), &QPushButton::clicked, this, &MapWindow::HideButton_Click);
 
     auto makeBar = [this](Qt::Orientation orientation, const char* name, const TwipsRect& r) {
         auto* bar = new MapScrollBar(orientation, client_);
@@ -116,10 +108,8 @@ void MapWindow::createControls() {
     };
     hscrbar_ = makeBar(Qt::Horizontal, "Hscrbar", hscrbarTwips_);
     vscrbar_ = makeBar(Qt::Vertical, "Vscrbar", vscrbarTwips_);
-    connect(hscrbar_, &QScrollBar::valueChanged, this,
-            [this] { runHandler([this] { Hscrbar_Change(); }); });
-    connect(vscrbar_, &QScrollBar::valueChanged, this,
-            [this] { runHandler([this] { Vscrbar_Change(); }); });
+    connect(hscrbar_, &QScrollBar::valueChanged, this, &MapWindow::Hscrbar_Change);
+    connect(vscrbar_, &QScrollBar::valueChanged, this, &MapWindow::Vscrbar_Change);
 
     corner_ = new QPushButton(client_);
     corner_->setObjectName("corner");
@@ -129,63 +119,68 @@ void MapWindow::createControls() {
     corner_->hide();
 }
 
+// Entries of a menu that act alike form one group, each entry's index in its data.
+QActionGroup* MapWindow::entryGroup(const QStringList& captions, const QString& name) {
+    auto* group = new QActionGroup(this);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (qsizetype i = 0; i < captions.size(); ++i) {
+        auto* a = new QAction(captions[i], group);
+        a->setObjectName(QString("%1(%2)").arg(name).arg(i));
+        a->setData(static_cast<int>(i));
+        if (captions[i].isEmpty()) a->setSeparator(true);
+    }
+    return group;
+}
+
+std::int16_t MapWindow::entryOf(const QAction* entry) { return static_cast<std::int16_t>(entry->data().toInt()); }
+
 void MapWindow::createActions() {
-    auto action = [this](const QString& caption, const QString& name) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(name);
-        return a;
-    };
-    auto onTrigger = [this](QAction* a, auto handler) {
-        connect(a, &QAction::triggered, this, [handler] { runHandler(handler); });
-    };
+    m_end_ = new QAction("E&xit", this);
+    m_end_->setObjectName("m_end");
+    connect(m_end_, &QAction::triggered, this, &MapWindow::m_end_Click);
+
+    QStringList sizes;
+    for (const auto& size : MapSizes) sizes << size.caption;
+    m_scalepct_ = entryGroup(sizes, "m_scalepct");
+    connect(m_scalepct_, &QActionGroup::triggered, this, &MapWindow::m_scalepct_Chosen);
+
+    m_deg_ = entryGroup({QString::fromUtf8("Centre meridian 180\u00B0"), QString::fromUtf8("Centre meridian 000\u00B0")},
+                        "m_deg");
+    connect(m_deg_, &QActionGroup::triggered, this, &MapWindow::m_deg_Chosen);
+
+    m_grid_ = entryGroup({"10 degree", "30 degree"}, "m_grid");
+    connect(m_grid_, &QActionGroup::triggered, this, &MapWindow::m_grid_Chosen);
+
     // A drawing lets events run for as long as it takes. Started from inside the menu
     // bar's own handling of a click or key, it would leave the menu bar in the middle of
     // that handling, and a menu opened during the drawing (Exit, Help) would be closed
     // again when it returned; so a drawing starts once the menu bar is done.
-    auto onTriggerDraw = [this](QAction* a, auto handler) {
-        connect(a, &QAction::triggered, this, [handler] { runHandler(handler); },
-                Qt::QueuedConnection);
-    };
+    QStringList schemes;
+    for (const char* caption : SchemeCaptions) schemes << caption;
+    m_setcol_ = entryGroup(schemes, "m_setcol");
+    connect(m_setcol_, &QActionGroup::triggered, this, &MapWindow::m_setcol_Chosen, Qt::QueuedConnection);
 
-    m_end_ = action("E&xit", "m_end");
-    onTrigger(m_end_, [this] { m_end_Click(); });
-
-    for (std::size_t i = 0; i < m_scalepct_.size(); ++i) {
-        m_scalepct_[i] = action(MapSizes[i].caption, QString("m_scalepct(%1)").arg(i));
-        onTrigger(m_scalepct_[i], [this, i] { m_scalepct_Click(entryIndex(i)); });
-    }
-    const std::array<QString, 2> meridians{QString::fromUtf8("Centre meridian 180\u00B0"),
-                                           QString::fromUtf8("Centre meridian 000\u00B0")};
-    for (std::size_t i = 0; i < m_deg_.size(); ++i) {
-        m_deg_[i] = action(meridians[i], QString("m_deg(%1)").arg(i));
-        onTrigger(m_deg_[i], [this, i] { m_deg_Click(entryIndex(i)); });
-    }
-    const std::array<const char*, 2> grids{"10 degree", "30 degree"};
-    for (std::size_t i = 0; i < m_grid_.size(); ++i) {
-        m_grid_[i] = action(grids[i], QString("m_grid(%1)").arg(i));
-        onTrigger(m_grid_[i], [this, i] { m_grid_Click(entryIndex(i)); });
-    }
-    for (std::size_t i = 0; i < m_setcol_.size(); ++i) {
-        m_setcol_[i] = action(SchemeCaptions[i], QString("m_setcol(%1)").arg(i));
-        if (*SchemeCaptions[i] == '\0')
-            m_setcol_[i]->setSeparator(true);
-        else
-            onTriggerDraw(m_setcol_[i], [this, i] { m_setcol_Click(entryIndex(i)); });
-    }
-
-    m_drawmap_ = action("&Display Map      ", "m_drawmap");
-    onTriggerDraw(m_drawmap_, [this] { m_drawmap_Click(); });
-    m_savemap_ = action("&Save Map      ", "m_savemap");
+    m_drawmap_ = new QAction("&Display Map      ", this);
+    m_drawmap_->setObjectName("m_drawmap");
+    connect(m_drawmap_, &QAction::triggered, this, &MapWindow::m_drawmap_Click, Qt::QueuedConnection);
+    m_savemap_ = new QAction("&Save Map      ", this);
+    m_savemap_->setObjectName("m_savemap");
     m_savemap_->setEnabled(false);
-    onTrigger(m_savemap_, [this] { saveMap_->m_savemap_Click(); });
+    connect(m_savemap_, &QAction::triggered, this, &MapWindow::m_savemap_Click);
 
-    const std::array<const char*, 2> helps{"&Help File", "&Copyright and Version       "};
-    for (std::size_t i = 0; i < m_help_.size(); ++i) {
-        m_help_[i] = action(helps[i], QString("m_help(%1)").arg(i));
-        onTrigger(m_help_[i], [this, i] { m_help_Click(settings_, this, entryIndex(i)); });
-    }
-    prcent_ = action("", "prcent");
+    m_help_ = entryGroup({"&Help File", "&Copyright and Version       "}, "m_help");
+    connect(m_help_, &QActionGroup::triggered, this, &MapWindow::m_help_Chosen);
+
+    prcent_ = new QAction("", this);
+    prcent_->setObjectName("prcent");
 }
+
+void MapWindow::m_scalepct_Chosen(QAction* entry) { m_scalepct_Click(entryOf(entry)); }
+void MapWindow::m_deg_Chosen(QAction* entry) { m_deg_Click(entryOf(entry)); }
+void MapWindow::m_grid_Chosen(QAction* entry) { m_grid_Click(entryOf(entry)); }
+void MapWindow::m_setcol_Chosen(QAction* entry) { m_setcol_Click(entryOf(entry)); }
+void MapWindow::m_help_Chosen(QAction* entry) { m_help_Click(settings_, this, entryOf(entry)); }
+void MapWindow::m_savemap_Click() { saveMap_->m_savemap_Click(); }
 
 void MapWindow::createMenus() {
     menuRows_ = new MenuBarRows(this);
@@ -202,29 +197,27 @@ void MapWindow::createMenus() {
     m_file_->addAction(m_end_);
 
     m_scale_ = menu("&Map Size      ", "m_scale");
-    for (QAction* a : m_scalepct_) m_scale_->addAction(a);
+    m_scale_->addActions(m_scalepct_->actions());
     // The menu bar is still opening this menu when it announces it; changing one of its
     // items then (Save Map) makes it drop or confuse the open menu. The handler runs
     // once the menu is open, before anything in it can be chosen.
-    connect(m_scale_, &QMenu::aboutToShow, this, [this] { runHandler([this] { m_scale_Click(); }); },
-            Qt::QueuedConnection);
+    connect(m_scale_, &QMenu::aboutToShow, this, &MapWindow::m_scale_Click, Qt::QueuedConnection);
 
     m_long_ = menu("&World Map Type   ", "m_long");
-    for (QAction* a : m_deg_) m_long_->addAction(a);
+    m_long_->addActions(m_deg_->actions());
 
     m_g_ = menu("Add &Grid      ", "m_g");
-    for (QAction* a : m_grid_) m_g_->addAction(a);
+    m_g_->addActions(m_grid_->actions());
 
     m_colours_ = menu("&Colour Scheme      ", "m_colours");
-    for (QAction* a : m_setcol_) m_colours_->addAction(a);
-    connect(m_colours_, &QMenu::aboutToShow, this,
-            [this] { runHandler([this] { m_colours_Click(); }); });
+    m_colours_->addActions(m_setcol_->actions());
+    connect(m_colours_, &QMenu::aboutToShow, this, &MapWindow::m_colours_Click);
 
     menuRows_->addAction(m_drawmap_);
     menuRows_->addAction(m_savemap_);
 
     m_h_ = menu("&Help                                                      ", "m_h");
-    for (QAction* a : m_help_) m_h_->addAction(a);
+    m_h_->addActions(m_help_->actions());
 
     menuRows_->addAction(prcent_, QString::fromStdString(progressCaption(static_cast<float>(ElevationRows))));
 }
@@ -359,7 +352,8 @@ void MapWindow::mapscroll() {
         setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::height, sh - static_cast<float>(hscrbarTwips_.height));
         setTwips(corner_, cornerTwips_, &TwipsRect::left, static_cast<float>(vscrbarTwips_.left));
         setTwips(corner_, cornerTwips_, &TwipsRect::top, static_cast<float>(hscrbarTwips_.top));
-    } catch (const std::exception&) {
+    } catch (const Error& refused) {
+        if (refused.number() != error_number::InvalidPropertyValue) throw;
     }
 }
 
@@ -399,7 +393,7 @@ void MapWindow::placePicture() {
 
 void MapWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        runHandler([this] { Form_Activate(); });
+        Form_Activate();
     QMainWindow::changeEvent(event);
 }
 
@@ -418,7 +412,7 @@ void MapWindow::closeEvent(QCloseEvent* event) {
 
 bool MapWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
-        runHandler([this] { Form_Resize(); });
+        Form_Resize();
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAction;
+class QActionGroup;
 class QMenu;
 class QPushButton;
 class QScrollBar;
@@ -50,6 +51,7 @@ public:
     void m_colours_Click();
     void m_setcol_Click(std::int16_t index);
     void m_drawmap_Click();
+    void m_savemap_Click();
     void m_grid_Click(std::int16_t index);
     void HideButton_Click();
     [[noreturn]] void m_end_Click();
@@ -91,6 +93,13 @@ private:
     QSize outerSize() const;
     void createControls();
     void createActions();
+    QActionGroup* entryGroup(const QStringList& captions, const QString& name);
+    static std::int16_t entryOf(const QAction* entry);
+    void m_scalepct_Chosen(QAction* entry);
+    void m_deg_Chosen(QAction* entry);
+    void m_grid_Chosen(QAction* entry);
+    void m_setcol_Chosen(QAction* entry);
+    void m_help_Chosen(QAction* entry);
     void createMenus();
     QAction* menuAction(std::string_view name) const;
     void placePicture();
@@ -127,13 +136,13 @@ private:
     QMenu* m_colours_ = nullptr;
     QMenu* m_h_ = nullptr;
     QAction* m_end_ = nullptr;
-    std::array<QAction*, 6> m_scalepct_{};
-    std::array<QAction*, 2> m_deg_{};
-    std::array<QAction*, 2> m_grid_{};
-    std::array<QAction*, 9> m_setcol_{};
+    QActionGroup* m_scalepct_ = nullptr;
+    QActionGroup* m_deg_ = nullptr;
+    QActionGroup* m_grid_ = nullptr;
+    QActionGroup* m_setcol_ = nullptr;
     QAction* m_drawmap_ = nullptr;
     QAction* m_savemap_ = nullptr;
-    std::array<QAction*, 2> m_help_{};
+    QActionGroup* m_help_ = nullptr;
     QAction* prcent_ = nullptr;
 
     bool shown_ = false;

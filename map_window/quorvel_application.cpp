@@ -4,11 +4,17 @@
 #include "program_texts.h"
 #include "window_icon.h"
 
+#include <QFont>
+
 namespace quorvel {
 
 QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(ProgramTitle));
     setWindowIcon(globeIcon());
+    // Where the family is missing, prefer the narrow sans faces drawn to its measure
+    // over the system's default, which is too wide for the key's captions.
+    QFont::insertSubstitutions("MS Sans Serif",
+                               {"Microsoft Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "Helvetica"});
 }
 
 bool QuorvelApplication::notify(QObject* receiver, QEvent* event) {

@@ -4,8 +4,9 @@
 
 namespace quorvel {
 
-// The application object of the program. An exception that escapes an event handler
-// must not travel on through the event loop; here it becomes the fatal-error message.
+// The application object of the program: its name, icon and fonts for every window; and
+// an exception that escapes an event handler must not travel on through the event
+// loop: here it becomes the fatal-error message.
 class QuorvelApplication : public QApplication {
     Q_OBJECT
 

@@ -3,6 +3,7 @@
 #include "elevation_file.h"
 #include "elevation_pattern.h"
 #include "image_surface.h"
+#include "map_request.h"
 #include "render_map.h"
 #include "temp_folder.h"
 
@@ -34,14 +35,9 @@ int write(const char* file) {
 }
 
 int render(const char* file, const char* out, int width, int mode, int scheme) {
-    const std::filesystem::path path(file);
-    const auto choice = chooseElevationFile({path.filename().string()});
-    MapSettings s;
-    applyElevationFile(s, *choice, path.parent_path());
-    s.MapWidth = static_cast<std::int16_t>(width);
-    s.SampleStep = sampleStepFor(s.ColumnLimit, s.MapWidth);
-    s.MeridianMode = static_cast<std::int16_t>(mode);
-    s.ColourScheme = static_cast<std::int16_t>(scheme);
+    const std::int16_t size = mapSizeOfWidth(static_cast<std::int16_t>(width));
+    if (size < 0) return usage();
+    MapSettings s = settingsFor({file, size, static_cast<std::int16_t>(mode), static_cast<std::int16_t>(scheme)});
     ImageSurface surface(width, width / 2);
     MapRenderer(s, surface).RenderMap();
     if (!surface.errors().empty()) {
