@@ -2,6 +2,7 @@
 #include "image_surface.h"
 #include "map_request.h"
 #include "map_sampling.h"
+#include "pass_rows_table.h"
 #include "render_map.h"
 #include "temp_folder.h"
 
@@ -37,25 +38,11 @@ test::TempFolder* MapSamplingTest::folder_ = nullptr;
 
 // The rows and samples of a complete pass, by map size and layout.
 TEST_F(MapSamplingTest, RowsAndSamplesBySizeAndLayout) {
-    const struct {
-        std::int16_t width;
-        bool dat;
-        std::size_t rows, samples;
-        std::array<int, 5> firstRecords;
-        int lastRecord;
-    } cases[] = {
-        {640, false, 320, 640, {1, 8, 14, 21, 28}, 2154},   {640, true, 320, 640, {1, 8, 14, 21, 28}, 2154},
-        {800, false, 400, 801, {1, 6, 12, 17, 23}, 2156},   {800, true, 400, 801, {1, 6, 12, 17, 23}, 2155},
-        {1024, false, 512, 1024, {1, 5, 9, 14, 18}, 2157},  {1024, true, 512, 1024, {1, 5, 9, 14, 18}, 2156},
-        {1200, false, 600, 1200, {1, 5, 8, 12, 15}, 2157},  {1200, true, 600, 1201, {1, 5, 8, 12, 15}, 2157},
-        {1600, false, 800, 1601, {1, 4, 6, 9, 12}, 2158},   {1600, true, 800, 1600, {1, 4, 6, 9, 12}, 2158},
-        {4320, false, 2159, 4320, {1, 2, 3, 4, 5}, 2159},   {4320, true, 2160, 4320, {1, 2, 3, 4, 5}, 2159},
-    };
-    for (const auto& c : cases) {
+    for (const test::PassRows& c : test::PassRowsTable) {
         SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide"));
         const MapSampling s = samplingFor(settings(c.dat, c.width, 1));
-        ASSERT_EQ(s.rows.size(), c.rows);
-        EXPECT_EQ(s.cells.size(), c.samples);
+        ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(c.rows));
+        EXPECT_EQ(s.cells.size(), c.samplesPerRow);
         for (std::size_t y = 0; y < 5; ++y) EXPECT_EQ(s.rows[y].record, c.firstRecords[y]);
         EXPECT_EQ(s.rows.back().record, c.lastRecord);
     }

@@ -1,6 +1,7 @@
 #include "elevation_colour.h"
 #include "recording_surface.h"
 #include "map_request.h"
+#include "pass_rows_table.h"
 #include "render_map.h"
 #include "temp_folder.h"
 
@@ -55,26 +56,9 @@ protected:
     std::filesystem::path path_;
 };
 
-struct RowsCase {
-    std::int16_t width;
-    bool dat;
-    int rows;
-    std::size_t samplesPerRow;
-    std::array<int, 5> firstRecords;
-    int lastRecord;
-};
-
 // Which records a whole pass reads, and how many samples each row has.
 TEST_F(RenderMapTest, RowsAndSamplesOfACompletePass) {
-    const RowsCase cases[] = {
-        {640, false, 320, 640, {1, 8, 14, 21, 28}, 2154},   {640, true, 320, 640, {1, 8, 14, 21, 28}, 2154},
-        {800, false, 400, 801, {1, 6, 12, 17, 23}, 2156},   {800, true, 400, 801, {1, 6, 12, 17, 23}, 2155},
-        {1024, false, 512, 1024, {1, 5, 9, 14, 18}, 2157},  {1024, true, 512, 1024, {1, 5, 9, 14, 18}, 2156},
-        {1200, false, 600, 1200, {1, 5, 8, 12, 15}, 2157},  {1200, true, 600, 1201, {1, 5, 8, 12, 15}, 2157},
-        {1600, false, 800, 1601, {1, 4, 6, 9, 12}, 2158},   {1600, true, 800, 1600, {1, 4, 6, 9, 12}, 2158},
-        {4320, false, 2159, 4320, {1, 2, 3, 4, 5}, 2159},   {4320, true, 2160, 4320, {1, 2, 3, 4, 5}, 2159},
-    };
-    for (const RowsCase& c : cases) {
+    for (const test::PassRows& c : test::PassRowsTable) {
         SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide"));
         std::map<int, std::int16_t> marks;
         for (int k = 0; k < 5; ++k) marks[c.firstRecords[static_cast<std::size_t>(k)]] = BandHeights[k];
