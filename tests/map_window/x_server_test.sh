@@ -109,4 +109,26 @@ status=0
 wait_program_exit 3 || status=$?
 [ "$status" -ne 124 ] || fail "Exit did not end the program within 3 seconds"
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+echo "--- a FIFO in place of the elevation file after start-up"
+mkdir "$WORK/fifo"
+"$TOOL" write "$WORK/fifo/etopo5.raw"
+start_program "$WORK/fifo"
+window="$(wait_for_window '^Quorvel - v' 20)" || fail "no main window"
+timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+rm "$WORK/fifo/etopo5.raw"
+mkfifo "$WORK/fifo/etopo5.raw"
+# The drawing is refused at once with the reason in a box; nothing waits for a writer.
+key alt+d
+box="$(wait_for_window '^Quorvel$' 10)" || fail "no error box for the FIFO"
+timeout 10 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+key Return
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$' >/dev/null 2>&1" || fail "the error box stayed"
+timeout 10 xdotool windowactivate --sync "$window" || fail "the window no longer answers"
+open_menu alt+f
+key x
+status=0
+wait_program_exit 3 || status=$?
+[ "$status" -ne 124 ] || fail "Exit did not end the program within 3 seconds after the FIFO"
+[ "$status" -eq 0 ] || fail "the program ended with status $status after the FIFO"
 echo "PASS"
