@@ -33,6 +33,9 @@ public:
     void RenderMap();
 
     bool fileOpen() const noexcept { return file_.isOpen(); }
+    // True when the last pass drew the whole map; false before the first and after one
+    // that met an error.
+    bool lastPassCompleted() const noexcept { return completed_; }
 
 private:
     void drawPass();
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<RowBuffers> buffers_;
     std::unique_ptr<ColourTable> table_;
     std::vector<std::int16_t> rowCells_;  // the cell each sample of a row reads
+    bool completed_ = false;
 };
 
 using MapRenderer = BasicMapRenderer<MapSurface>;

@@ -31,8 +31,10 @@ void BasicMapRenderer<Surface>::m_drawmap_Click() {
 template <class Surface>
 void BasicMapRenderer<Surface>::RenderMap() {
     file_.close();
+    completed_ = false;
     try {
         drawPass();
+        completed_ = true;
     } catch (const std::exception& e) {
         // The file stays open, the pointer busy and the menus disabled: the window
         // shows what stopped the pass and nothing more is drawn in this run.

@@ -9,6 +9,7 @@
 #include "folder_listing.h"
 #include "grid_overlay.h"
 #include "map_picture.h"
+#include "map_readout.h"
 #include "map_request.h"
 #include "map_scroll_bar.h"
 #include "message_box.h"
@@ -85,6 +86,7 @@ void MapWindow::createControls() {
     // Created first, so it lies beneath everything else.
     dmap_ = new MapPicture(client_);
     dmap_->setObjectName("dmap");
+    readout_ = new MapReadout(*dmap_);
     placePicture();
 
     altKey_ = new ColourKeyFrame(client_);
@@ -281,8 +283,10 @@ void MapWindow::m_setcol_Click(std::int16_t index) {
 }
 
 void MapWindow::m_drawmap_Click() {
+    readout_->drawingStarted();
     renderer_->m_drawmap_Click();
     surface_->flush();
+    if (renderer_->lastPassCompleted()) readout_->drawingCompleted(settings_);
 }
 
 void MapWindow::m_grid_Click(std::int16_t index) {

@@ -23,6 +23,7 @@ namespace quorvel {
 
 class ColourKeyFrame;
 class MapPicture;
+class MapReadout;
 class MenuBarRows;
 class SaveMapCommand;
 
@@ -112,6 +113,7 @@ private:
 
     QWidget* client_ = nullptr;
     MapPicture* dmap_ = nullptr;
+    MapReadout* readout_ = nullptr;
     ColourKeyFrame* altKey_ = nullptr;
     QScrollBar* hscrbar_ = nullptr;
     QScrollBar* vscrbar_ = nullptr;

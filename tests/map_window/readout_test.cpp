@@ -1,0 +1,120 @@
+#include "elevation_pattern.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
+#include <optional>
+
+namespace quorvel::test {
+namespace {
+
+class ReadoutTest : public WindowTest {
+protected:
+    // What the pointer resting on pixel (x, y) of the picture shows, if anything.
+    std::optional<QString> readoutAt(int x, int y) const {
+        QWidget* picture = control("dmap");
+        // Qt hides a tooltip after a delay; the test hides the last one at once.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel")) w->hide();
+        QHelpEvent rest(QEvent::ToolTip, QPoint(x, y), picture->mapToGlobal(QPoint(x, y)));
+        QApplication::sendEvent(picture, &rest);
+        if (!QToolTip::isVisible()) return std::nullopt;
+        return QToolTip::text();
+    }
+    static QString expected(const char* position, int record, int cell) {
+        return QString::fromUtf8(position) + QStringLiteral("   %1 m").arg(patternHeight(record, cell));
+    }
+};
+
+struct Pixel {
+    int x, y;
+    const char* position;  // empty: nothing shown
+    int record, cell;
+};
+
+// Positions and heights of the samples behind pixels of the largest map at the 180
+// degree centre: the seam columns, the top row, the last drawn row and the last column.
+TEST_F(ReadoutTest, NamesTheSampleBehindEachPixelOfTheLargestMap) {
+    startIn({"etopo5.raw"});
+    trigger("m_scalepct(5)");
+    trigger("m_drawmap");
+    ASSERT_TRUE(catcher_->boxes().empty());
+    const Pixel pixels[] = {
+        {0, 0, "90°0′ N  0°5′ W", 1, 2159},
+        {2160, 0, "90°0′ N  179°55′ E", 1, 4319},
+        {2161, 0, "90°0′ N  179°55′ W", 1, 1},
+        {4319, 100, "81°40′ N  0°5′ W", 101, 2159},
+        {10, 2158, "89°50′ S  0°45′ E", 2159, 2169},
+        {10, 2159, "", 0, 0},  // the bottom row is never drawn
+    };
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        const auto shown = readoutAt(p.x, p.y);
+        if (*p.position) {
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(shown->toStdString(), expected(p.position, p.record, p.cell).toStdString());
+        } else {
+            EXPECT_FALSE(shown.has_value());
+        }
+    }
+}
+
+// A small map at the 0 degree centre, read with the drawing's choices even after the
+// menus have changed them.
+TEST_F(ReadoutTest, KeepsTheCompletedDrawingsChoices) {
+    startIn({"etopo5.raw"});
+    trigger("m_scalepct(0)");
+    trigger("m_deg(1)");
+    trigger("m_drawmap");
+    trigger("m_deg(0)");
+    trigger("m_scalepct(5)");
+    const Pixel pixels[] = {
+        {1, 1, "89°25′ N  179°25′ W", 8, 7},
+        {639, 319, "89°25′ S  179°25′ E", 2154, 4313},
+        {640, 0, "", 0, 0},  // beyond what that drawing plotted
+    };
+    for (const Pixel& p : pixels) {
+        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+        const auto shown = readoutAt(p.x, p.y);
+        if (*p.position) {
+            ASSERT_TRUE(shown.has_value());
+            EXPECT_EQ(shown->toStdString(), expected(p.position, p.record, p.cell).toStdString());
+        } else {
+            EXPECT_FALSE(shown.has_value());
+        }
+    }
+}
+
+// Nothing before a drawing, during one, after one that failed, or once the file is
+// gone; and never a message box.
+TEST_F(ReadoutTest, ShowsNothingWithoutACompletedDrawingOrItsFile) {
+    startIn({"etopo5.raw"});
+    trigger("m_scalepct(0)");
+    EXPECT_FALSE(readoutAt(5, 5).has_value()) << "before any drawing";
+
+    trigger("m_drawmap");
+    ASSERT_TRUE(readoutAt(5, 5).has_value()) << "after a drawing";
+    std::optional<QString> during;
+    duringEventRun(3, [&] { during = readoutAt(5, 5); });
+    trigger("m_drawmap");
+    EXPECT_FALSE(during.has_value()) << "during the next one";
+    ASSERT_TRUE(readoutAt(5, 5).has_value()) << "after that";
+
+    std::filesystem::remove(folder_ / "etopo5.raw");
+    EXPECT_FALSE(readoutAt(5, 5).has_value()) << "with the file gone";
+    EXPECT_TRUE(catcher_->boxes().empty());
+}
+
+TEST_F(ReadoutTest, ShowsNothingAfterAFailedDrawing) {
+    startWithShortFile("etopo5.raw", 100);
+    trigger("m_scalepct(0)");
+    trigger("m_drawmap");
+    ASSERT_EQ(catcher_->boxes().size(), 1u);
+    EXPECT_FALSE(readoutAt(1, 1).has_value());
+    EXPECT_EQ(catcher_->boxes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorvel::test
