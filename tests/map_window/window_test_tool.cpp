@@ -4,7 +4,9 @@
 #include "elevation_pattern.h"
 #include "image_surface.h"
 #include "map_request.h"
+#include "map_sampling.h"
 #include "render_map.h"
+#include "sample_readout.h"
 #include "temp_folder.h"
 
 #include "folder_listing.h"
@@ -24,6 +26,7 @@ int usage() {
                  "usage: window_test_tool write FILE\n"
                  "       window_test_tool render FILE OUT.png WIDTH MERIDIAN_MODE SCHEME\n"
                  "       window_test_tool find SCREENSHOT.png MAP.png\n"
+                 "       window_test_tool readout FILE WIDTH MODE X Y\n"
                  "       window_test_tool locate SCREENSHOT.png MAP.png X Y SIZE MAP_X MAP_Y REACH\n");
     return 2;
 }
@@ -96,6 +99,17 @@ int locate(const char* shotFile, const char* mapFile, int x, int y, int size, in
     return 1;
 }
 
+// What the window's pointer readout shows over pixel (x, y) of that map.
+int readout(const char* file, int width, int mode, int x, int y) {
+    const std::int16_t size = mapSizeOfWidth(static_cast<std::int16_t>(width));
+    if (size < 0) return usage();
+    const MapSettings s = settingsFor({file, size, static_cast<std::int16_t>(mode), 0});
+    const auto reading = readSampleAt(s, samplingFor(s), x, y);
+    if (!reading) return 1;
+    std::printf("%s\n", readingText(*reading).c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +117,8 @@ int main(int argc, char** argv) {
     if (argc == 7 && std::strcmp(argv[1], "render") == 0)
         return render(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     if (argc == 4 && std::strcmp(argv[1], "find") == 0) return find(argv[2], argv[3]);
+    if (argc == 7 && std::strcmp(argv[1], "readout") == 0)
+        return readout(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     if (argc == 10 && std::strcmp(argv[1], "locate") == 0)
         return locate(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                       std::atoi(argv[7]), std::atoi(argv[8]), std::atoi(argv[9]));

@@ -93,6 +93,28 @@ done
   fail "the window does not show the map (last screenshot: /tmp/quorvel-x-server-test-shot.png)"; }
 echo "map found at $found in the window"
 
+echo "--- the position and height under the pointer"
+read -r map_x map_y <<<"$found"
+expected="$("$TOOL" readout "$WORK/map/etopo5.raw" 1024 1 300 200)" || fail "no reading for the pixel"
+height="$(grep -Eo -- '-?[0-9]+ m$' <<<"$expected" | tr -d ' m-')"
+latitude="$(grep -Eo '^[0-9]+' <<<"$expected")"
+xdotool mousemove --window "$window" $((map_x + 300)) $((map_y + 200))
+# The tooltip is a small window of the program's own; tesseract reads it, enlarged.
+tip_reads() {
+  local id
+  for id in $(xdotool search --onlyvisible --class quorvel 2>/dev/null); do
+    [ "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')" -lt 40 ] || continue
+    timeout 20 import -window "$id" "$WORK/tip.png" 2>/dev/null &&
+      timeout 20 convert "$WORK/tip.png" -colorspace Gray -resize 300% -bordercolor white -border 20 "$WORK/tip.png" &&
+      timeout 20 tesseract "$WORK/tip.png" - --psm 7 2>/dev/null >"$WORK/tip.txt" &&
+      grep -q "$height" "$WORK/tip.txt" && grep -q "^$latitude" "$WORK/tip.txt" && return 0
+  done
+  return 1
+}
+wait_until 15 tip_reads || fail "the pointer's readout '$expected' was not seen; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
+echo "readout seen: $(head -1 "$WORK/tip.txt")"
+xdotool mousemove 0 0
+
 echo "--- Exit during a drawing of the largest map"
 open_menu alt+m
 choose Down Down Down Down Down Return
