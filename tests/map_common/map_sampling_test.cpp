@@ -1,5 +1,6 @@
 #include "elevation_colour.h"
 #include "image_surface.h"
+#include "map_placement.h"
 #include "map_request.h"
 #include "map_sampling.h"
 #include "pass_rows_table.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quorvel {
 namespace {
@@ -98,6 +101,43 @@ TEST_F(MapSamplingTest, NamesTheSampleOfEveryPixelThePassDraws) {
                     }
                 }
                 EXPECT_EQ(wrong, 0);
+            }
+}
+
+// The geotransform puts every pixel's centre within half a 5' cell of the point of the
+// sample that coloured it, as the sampling rounds to the nearest cell (and a hair more:
+// the single-precision running sums drift from exact multiples of the step); east of
+// the seam of the 180-degree map, whose half-turn starts at cell 2159, one cell more.
+// For every size, layout and meridian; longitudes compared round the globe.
+TEST_F(MapSamplingTest, PlacesEveryPixelWhereItsSampleLies) {
+    for (bool dat : {false, true})
+        for (std::int16_t mode : {std::int16_t{0}, std::int16_t{1}})
+            for (const auto& size : MapSizes) {
+                SCOPED_TRACE(testing::Message() << size.width << (dat ? " dat" : " wide") << " mode " << mode);
+                const MapSettings s = settings(dat, size.width, mode);
+                const MapSampling sampling = samplingFor(s);
+                const auto t = geoTransformFor(s);
+                const double cell = 5.0 / 60.0;
+                double worstLongitude = 0, worstLatitude = 0;
+                bool pastSeam = false;
+                for (int x = 0; x < size.width && x < static_cast<int>(sampling.cells.size()); ++x) {
+                    const int sampledCell = sampling.cells[static_cast<std::size_t>(x)];
+                    const double placed = t[0] + (x + 0.5) * t[1];
+                    const double sampled = longitudeMinutesOfCell(sampledCell, s.FileLayout) / 60.0;
+                    double apart = std::fmod(std::fabs(placed - sampled), 360.0);
+                    apart = std::min(apart, 360.0 - apart);
+                    pastSeam = pastSeam || (x > 0 && sampledCell < sampling.cells[static_cast<std::size_t>(x - 1)]);
+                    if (pastSeam) apart -= cell;
+                    worstLongitude = std::max(worstLongitude, apart);
+                }
+                for (int y = 0; y < size.width / 2 && y < static_cast<int>(sampling.rows.size()); ++y) {
+                    const double placed = t[3] + (y + 0.5) * t[5];
+                    const double sampled = latitudeMinutesOfRecord(sampling.rows[static_cast<std::size_t>(y)].record) / 60.0;
+                    worstLatitude = std::max(worstLatitude, std::fabs(placed - sampled));
+                }
+                const double drift = cell / 10;
+                EXPECT_LE(worstLongitude, cell / 2 + drift);
+                EXPECT_LE(worstLatitude, cell / 2 + drift);
             }
 }
 
