@@ -11,15 +11,7 @@ RENDER="$(realpath "$3")"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/../support/x_session.sh"
 
-WORK="$(mktemp -d)"
-PROGRAM_PID=""
-cleanup() {
-  [ -n "$PROGRAM_PID" ] && unthrottle "$PROGRAM_PID"
-  [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
-  stop_x_session
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+begin_x_test
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" /tmp/quorvel-keyboard-xvfb-shot.png 2>/dev/null &&

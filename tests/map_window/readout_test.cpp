@@ -23,15 +23,24 @@ protected:
         if (!QToolTip::isVisible()) return std::nullopt;
         return QToolTip::text();
     }
-    static QString expected(const char* position, int record, int cell) {
-        return QString::fromUtf8(position) + QStringLiteral("   %1 m").arg(patternHeight(record, cell));
+    struct Pixel {
+        int x, y;
+        const char* position;  // empty: nothing shown
+        int record, cell;      // of the sample whose height is shown
+    };
+    void expectReadouts(std::initializer_list<Pixel> pixels) const {
+        for (const Pixel& p : pixels) {
+            SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+            const auto shown = readoutAt(p.x, p.y);
+            if (!*p.position) {
+                EXPECT_FALSE(shown.has_value());
+                continue;
+            }
+            ASSERT_TRUE(shown.has_value());
+            const QString expected = QString::fromUtf8(p.position) + QStringLiteral("   %1 m").arg(patternHeight(p.record, p.cell));
+            EXPECT_EQ(shown->toStdString(), expected.toStdString());
+        }
     }
-};
-
-struct Pixel {
-    int x, y;
-    const char* position;  // empty: nothing shown
-    int record, cell;
 };
 
 // Positions and heights of the samples behind pixels of the largest map at the 180
@@ -41,24 +50,14 @@ TEST_F(ReadoutTest, NamesTheSampleBehindEachPixelOfTheLargestMap) {
     trigger("m_scalepct(5)");
     trigger("m_drawmap");
     ASSERT_TRUE(catcher_->boxes().empty());
-    const Pixel pixels[] = {
+    expectReadouts({
         {0, 0, "90°0′ N  0°5′ W", 1, 2159},
         {2160, 0, "90°0′ N  179°55′ E", 1, 4319},
         {2161, 0, "90°0′ N  179°55′ W", 1, 1},
         {4319, 100, "81°40′ N  0°5′ W", 101, 2159},
         {10, 2158, "89°50′ S  0°45′ E", 2159, 2169},
         {10, 2159, "", 0, 0},  // the bottom row is never drawn
-    };
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
-        const auto shown = readoutAt(p.x, p.y);
-        if (*p.position) {
-            ASSERT_TRUE(shown.has_value());
-            EXPECT_EQ(shown->toStdString(), expected(p.position, p.record, p.cell).toStdString());
-        } else {
-            EXPECT_FALSE(shown.has_value());
-        }
-    }
+    });
 }
 
 // A small map at the 0 degree centre, read with the drawing's choices even after the
@@ -70,21 +69,11 @@ TEST_F(ReadoutTest, KeepsTheCompletedDrawingsChoices) {
     trigger("m_drawmap");
     trigger("m_deg(0)");
     trigger("m_scalepct(5)");
-    const Pixel pixels[] = {
+    expectReadouts({
         {1, 1, "89°25′ N  179°25′ W", 8, 7},
         {639, 319, "89°25′ S  179°25′ E", 2154, 4313},
         {640, 0, "", 0, 0},  // beyond what that drawing plotted
-    };
-    for (const Pixel& p : pixels) {
-        SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
-        const auto shown = readoutAt(p.x, p.y);
-        if (*p.position) {
-            ASSERT_TRUE(shown.has_value());
-            EXPECT_EQ(shown->toStdString(), expected(p.position, p.record, p.cell).toStdString());
-        } else {
-            EXPECT_FALSE(shown.has_value());
-        }
-    }
+    });
 }
 
 // Nothing before a drawing, during one, after one that failed, or once the file is

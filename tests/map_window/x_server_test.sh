@@ -11,15 +11,7 @@ RENDER="${3:+$(realpath -m "$3")}"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/../support/x_session.sh"
 
-WORK="$(mktemp -d)"
-PROGRAM_PID=""
-cleanup() {
-  [ -n "$PROGRAM_PID" ] && unthrottle "$PROGRAM_PID"
-  [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
-  stop_x_session
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+begin_x_test
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
@@ -46,6 +38,16 @@ key() { xdotool key --clearmodifiers "$@"; }
 # close it.
 open_menu() { key "$1"; wait_until 5 menu_open || fail "$1 opened no menu"; }
 choose() { key "$@"; wait_until 5 no_menu_open || fail "the menu stayed open after $*"; }
+
+# exit_by_menu WHEN: File, Exit ends the program cleanly within 3 seconds.
+exit_by_menu() {
+  open_menu alt+f
+  key x
+  local status=0
+  wait_program_exit 3 || status=$?
+  [ "$status" -ne 124 ] || fail "Exit did not end the program within 3 seconds $1"
+  [ "$status" -eq 0 ] || fail "the program ended with status $status $1"
+}
 
 command -v xdotool >/dev/null && command -v Xvfb >/dev/null && command -v openbox >/dev/null &&
   command -v import >/dev/null && command -v tesseract >/dev/null ||
@@ -125,12 +127,7 @@ key alt+d
 below_100() { strip_text "$window" "$WORK/strip.png" | tee "$WORK/strip.txt" | grep -Eq '(^|[^0-9])[0-9]{1,2} ?% completed'; }
 wait_until 30 below_100 || fail "no progress below 100% seen; last read: $(cat "$WORK/strip.txt")"
 echo "exit at $(grep -Eo '[0-9]+ ?% completed' "$WORK/strip.txt" | head -1)"
-open_menu alt+f
-key x
-status=0
-wait_program_exit 3 || status=$?
-[ "$status" -ne 124 ] || fail "Exit did not end the program within 3 seconds"
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+exit_by_menu "during the drawing"
 
 echo "--- a FIFO in place of the elevation file after start-up"
 mkdir "$WORK/fifo"
@@ -147,10 +144,5 @@ timeout 10 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
 key Return
 wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$' >/dev/null 2>&1" || fail "the error box stayed"
 timeout 10 xdotool windowactivate --sync "$window" || fail "the window no longer answers"
-open_menu alt+f
-key x
-status=0
-wait_program_exit 3 || status=$?
-[ "$status" -ne 124 ] || fail "Exit did not end the program within 3 seconds after the FIFO"
-[ "$status" -eq 0 ] || fail "the program ended with status $status after the FIFO"
+exit_by_menu "after the FIFO"
 echo "PASS"

@@ -97,3 +97,17 @@ unthrottle() {
   THROTTLE_PID=""
   kill -CONT "$1" 2>/dev/null || true
 }
+
+# begin_x_test: a scratch folder in WORK, and on exit the program in PROGRAM_PID, the X
+# session and the folder all ended, whatever way the test ends.
+begin_x_test() {
+  WORK="$(mktemp -d)"
+  PROGRAM_PID=""
+  trap end_x_test EXIT
+}
+end_x_test() {
+  [ -n "$PROGRAM_PID" ] && unthrottle "$PROGRAM_PID"
+  [ -n "$PROGRAM_PID" ] && kill -9 "$PROGRAM_PID" 2>/dev/null || true
+  stop_x_session
+  rm -rf "$WORK"
+}
