@@ -3,6 +3,7 @@
 #include "map_picture.h"
 #include "message_box.h"
 #include "program_texts.h"
+#include "render_map_impl.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,8 +18,6 @@ MapWindowSurface::MapWindowSurface(MapPicture& picture, QAction& progress, MenuL
     : picture_(picture), progress_(progress), menus_(std::move(menus)), boxParent_(boxParent) {}
 
 void MapWindowSurface::UsePixelScale() { picture_.prepareForPlotting(); }
-
-void MapWindowSurface::PlotPoint(float x, float y, std::uint32_t colour) { picture_.plot(x, y, colour); }
 
 void MapWindowSurface::SetBusyPointer(bool busy) {
     if (busy == busy_) return;
@@ -57,5 +56,7 @@ void MapWindowSurface::ShowErrorMessage(const std::string& text) {
 }
 
 void MapWindowSurface::flush() { picture_.flush(); }
+
+template class BasicMapRenderer<MapWindowSurface>;
 
 }  // namespace quorvel

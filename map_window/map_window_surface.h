@@ -1,6 +1,8 @@
 #pragma once
 
+#include "map_picture.h"
 #include "map_surface.h"
+#include "render_map.h"
 
 #include <functional>
 #include <string>
@@ -10,8 +12,6 @@ class QAction;
 class QWidget;
 
 namespace quorvel {
-
-class MapPicture;
 
 // The drawing surface the window gives the drawing pass and the grid: plots go to the
 // map picture, the progress to the menu bar's caption, menu enabling to the window's
@@ -23,7 +23,8 @@ public:
     MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus, QWidget& boxParent);
 
     void UsePixelScale() override;
-    void PlotPoint(float x, float y, std::uint32_t colour) override;
+    // Inline: the window's pass knows this final type, so a plot is a write, not a call.
+    void PlotPoint(float x, float y, std::uint32_t colour) override { picture_.plot(x, y, colour); }
     void SetBusyPointer(bool busy) override;
     void ShowProgress(const std::string& text) override;
     void SetMenuEnabled(std::string_view menuName, bool enabled) override;
@@ -43,5 +44,10 @@ private:
     bool busy_ = false;
     bool closed_ = false;
 };
+
+// The window's drawing pass, over this surface's own type so that every sample's plot
+// goes straight into the picture's image.
+using WindowMapRenderer = BasicMapRenderer<MapWindowSurface>;
+extern template class BasicMapRenderer<MapWindowSurface>;
 
 }  // namespace quorvel
