@@ -5,6 +5,7 @@
 #include "render_map.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,9 @@ namespace quorvel {
 class MapWindowSurface final : public MapSurface {
 public:
     using MenuLookup = std::function<QAction*(std::string_view menuName)>;
+    // boxParent is also the window whose repaints a drawing paces.
     MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus, QWidget& boxParent);
+    ~MapWindowSurface() override;
 
     void UsePixelScale() override;
     // Inline: the window's pass knows this final type, so a plot is a write, not a call.
@@ -31,16 +34,23 @@ public:
     void ProcessPendingEvents() override;
     void ShowErrorMessage(const std::string& text) override;
 
-    // Shows what has been plotted since the last repaint.
+    // Shows what has been plotted since the last repaint, and anything else a drawing
+    // has held back.
     void flush();
+
+    // While a drawing lets events run, the window repaints at most this often.
+    static constexpr int RepaintInterval = 20;  // milliseconds
     // The window has closed: a drawing in progress gives up at its next event run.
     void abandon() noexcept { closed_ = true; }
 
 private:
+    class RepaintPacer;
+
     MapPicture& picture_;
     QAction& progress_;
     MenuLookup menus_;
     QWidget& boxParent_;
+    std::unique_ptr<RepaintPacer> pacer_;
     bool busy_ = false;
     bool closed_ = false;
 };
