@@ -13,7 +13,6 @@ MapPicture::MapPicture(QWidget* parent) : QWidget(parent) {
     // The image covers the whole widget: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     clearDirty();
-    sinceFlush_.start();
 }
 
 void MapPicture::resizePicture(int width, int height) {
@@ -38,14 +37,9 @@ void MapPicture::prepareForPlotting() {
     stride_ = image_.bytesPerLine();
 }
 
-void MapPicture::flushIfDue() {
-    if (sinceFlush_.elapsed() >= FlushInterval) flush();
-}
-
 void MapPicture::flush() {
     if (dirtyTop_ <= dirtyBottom_) update(QRect(0, dirtyTop_, width(), dirtyBottom_ - dirtyTop_ + 1));
     clearDirty();
-    sinceFlush_.restart();
 }
 
 void MapPicture::clearDirty() {

@@ -3,7 +3,6 @@
 #include "image_surface.h"
 #include "rounding.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QRect>
 #include <QWidget>
@@ -47,13 +46,8 @@ public:
     // and before every drawing.
     void prepareForPlotting();
 
-    // Schedules a repaint of what was plotted since the last one, at most every
-    // FlushInterval milliseconds.
-    void flushIfDue();
-    // Schedules it now.
+    // Schedules a repaint of what was plotted since the last one.
     void flush();
-
-    static constexpr int FlushInterval = 20;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -76,7 +70,6 @@ private:
     uchar* bits_ = nullptr;
     qsizetype stride_ = 0;
     int dirtyTop_, dirtyBottom_;
-    QElapsedTimer sinceFlush_;
 };
 
 }  // namespace quorvel

@@ -59,7 +59,7 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
     createMenus();
     surface_ = std::make_unique<MapWindowSurface>(
         *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
-    renderer_ = std::make_unique<MapRenderer>(settings_, *surface_);
+    renderer_ = std::make_unique<WindowMapRenderer>(settings_, *surface_);
     saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image());
     resize(twipsToPixels(RestoredClientWidth),
            twipsToPixels(RestoredClientHeight) +

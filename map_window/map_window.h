@@ -109,7 +109,7 @@ private:
 
     MapSettings& settings_;
     std::unique_ptr<MapWindowSurface> surface_;
-    std::unique_ptr<MapRenderer> renderer_;
+    std::unique_ptr<WindowMapRenderer> renderer_;
 
     QWidget* client_ = nullptr;
     MapPicture* dmap_ = nullptr;

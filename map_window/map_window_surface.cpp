@@ -3,22 +3,95 @@
 #include "map_picture.h"
 #include "message_box.h"
 #include "program_texts.h"
+#include "render_map_impl.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <stdexcept>
 
 namespace quorvel {
 
+// A drawing lets events run after every row, and the window would repaint at nearly
+// every one: the progress caption changes a hundred times in a drawing of a few
+// frames, and each repaint is a round trip to the display. While the drawing's events
+// run, the window's repaint requests are held to one per RepaintInterval; one held
+// back is made by a timer when its time comes, so the window also keeps repainting
+// while a box opened during the drawing holds the pass. Whatever repaints outside
+// those runs (an uncovered window, the end of a drawing) is not held.
+class MapWindowSurface::RepaintPacer : public QObject {
+public:
+    RepaintPacer(QWidget& window, std::function<void()> beforeHeldRepaint)
+        : window_(window), beforeHeldRepaint_(std::move(beforeHeldRepaint)) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        connect(&timer_, &QTimer::timeout, this, &RepaintPacer::release);
+        sinceRepaint_.start();
+        window_.installEventFilter(this);
+    }
+
+    bool due() const { return sinceRepaint_.elapsed() >= RepaintInterval; }
+
+    // Holds repaints while the drawing's events run.
+    class Hold {
+    public:
+        explicit Hold(RepaintPacer& pacer) : pacer_(pacer) { pacer_.holding_ = true; }
+        ~Hold() { pacer_.holding_ = false; }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        RepaintPacer& pacer_;
+    };
+
+    // Makes a held repaint now.
+    void release() {
+        timer_.stop();
+        beforeHeldRepaint_();
+        if (!held_) return;
+        held_ = false;
+        QCoreApplication::postEvent(&window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ || event->type() != QEvent::UpdateRequest) return false;
+        if (holding_ && !due()) {
+            held_ = true;
+            if (!timer_.isActive())
+                timer_.start(static_cast<int>(RepaintInterval - sinceRepaint_.elapsed()));
+            return true;
+        }
+        held_ = false;
+        timer_.stop();
+        sinceRepaint_.restart();
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::function<void()> beforeHeldRepaint_;
+    QTimer timer_;
+    QElapsedTimer sinceRepaint_;
+    bool holding_ = false;
+    bool held_ = false;
+};
+
 MapWindowSurface::MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus,
                                    QWidget& boxParent)
-    : picture_(picture), progress_(progress), menus_(std::move(menus)), boxParent_(boxParent) {}
+    : picture_(picture),
+      progress_(progress),
+      menus_(std::move(menus)),
+      boxParent_(boxParent),
+      pacer_(std::make_unique<RepaintPacer>(boxParent, [this] { picture_.flush(); })) {}
+
+MapWindowSurface::~MapWindowSurface() = default;
 
 void MapWindowSurface::UsePixelScale() { picture_.prepareForPlotting(); }
-
-void MapWindowSurface::PlotPoint(float x, float y, std::uint32_t colour) { picture_.plot(x, y, colour); }
 
 void MapWindowSurface::SetBusyPointer(bool busy) {
     if (busy == busy_) return;
@@ -43,19 +116,24 @@ void MapWindowSurface::SetMenuEnabled(std::string_view menuName, bool enabled) {
 }
 
 void MapWindowSurface::ProcessPendingEvents() {
-    picture_.flushIfDue();
-    QCoreApplication::processEvents();
+    if (pacer_->due()) picture_.flush();
+    {
+        const RepaintPacer::Hold hold(*pacer_);
+        QCoreApplication::processEvents();
+    }
     picture_.prepareForPlotting();
     if (closed_) throw DrawingAbandoned{};
 }
 
 void MapWindowSurface::ShowErrorMessage(const std::string& text) {
-    picture_.flush();
+    flush();
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), QString::fromStdString(text),
                     QMessageBox::Ok, &boxParent_);
     runMessageBox(box);
 }
 
-void MapWindowSurface::flush() { picture_.flush(); }
+void MapWindowSurface::flush() { pacer_->release(); }
+
+template class BasicMapRenderer<MapWindowSurface>;
 
 }  // namespace quorvel

@@ -8,12 +8,15 @@
 #include "bench_terrain.h"
 #include "elevation_file.h"
 #include "image_surface.h"
+#include "map_request.h"
 #include "map_settings.h"
 #include "map_window.h"
 #include "render_map.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QMenuBar>
+#include <QPaintEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +45,32 @@ void prepareFolder(const char* source) {
         bench::writeTerrain(file);
 }
 
+// Paints of the picture (and the rows they cover) and of the progress caption's bar.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* picture, QWidget* caption) : picture_(picture), caption_(caption) {
+        picture->installEventFilter(this);
+        caption->installEventFilter(this);
+    }
+    double picturePaints = 0, pictureRows = 0, captionPaints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        if (watched == picture_) {
+            ++picturePaints;
+            pictureRows += static_cast<QPaintEvent*>(event)->rect().height();
+        } else if (watched == caption_) {
+            ++captionPaints;
+        }
+        return false;
+    }
+
+private:
+    QObject* picture_;
+    QObject* caption_;
+};
+
 void BM_WindowDraw4320(benchmark::State& state) {
     std::filesystem::current_path(benchFolder);
     MapSettings settings;
@@ -55,6 +84,8 @@ void BM_WindowDraw4320(benchmark::State& state) {
     window.findChild<QAction*>("m_scalepct(5)")->trigger();
     auto* draw = window.findChild<QAction*>("m_drawmap");
     auto* progress = window.findChild<QAction*>("prcent");
+    QCoreApplication::processEvents();
+    PaintCounter paints(window.findChild<QWidget*>("dmap"), window.findChild<QMenuBar*>("prcentBar"));
     for (auto _ : state) {
         draw->trigger();
         // The command starts once the event that triggered it is done, and ends with
@@ -65,15 +96,14 @@ void BM_WindowDraw4320(benchmark::State& state) {
     }
     if (progress->text() != " 100% completed") state.SkipWithError("the drawing did not finish");
     state.SetItemsProcessed(state.iterations() * 4320 * 2159);
+    state.counters["picture_paints"] = benchmark::Counter(paints.picturePaints, benchmark::Counter::kAvgIterations);
+    state.counters["painted_rows"] = benchmark::Counter(paints.pictureRows, benchmark::Counter::kAvgIterations);
+    state.counters["caption_paints"] = benchmark::Counter(paints.captionPaints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_WindowDraw4320)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InMemoryDraw4320(benchmark::State& state) {
-    MapSettings s;
-    const auto choice = chooseElevationFile({"etopo5.raw"});
-    applyElevationFile(s, *choice, benchFolder);
-    s.MapWidth = 4320;
-    s.SampleStep = sampleStepFor(s.ColumnLimit, s.MapWidth);
+    MapSettings s = settingsFor({benchFolder / "etopo5.raw", mapSizeOfWidth(4320)});
     ImageSurface surface(4320, 2160);
     MapRenderer renderer(s, surface);
     for (auto _ : state) renderer.RenderMap();

@@ -1,9 +1,14 @@
 #include "grid_overlay.h"
 #include "image_surface.h"
+#include "menu_bar_rows.h"
 #include "render_map.h"
 #include "window_fixture.h"
 
+#include <QAction>
+#include <QEvent>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QTest>
 
 #include <cmath>
 #include <cstring>
@@ -85,6 +90,52 @@ TEST_F(DrawingTest, GridLiesOverWhatThePictureHoldsUntilTheNextDrawing) {
 
 namespace quorvel::test {
 namespace {
+
+// What a widget paints: the progress caption at each paint of the caption's bar, or
+// just the count for the picture.
+class PaintLog : public QObject {
+public:
+    PaintLog(QWidget* widget, const QAction* caption) : caption_(caption) { widget->installEventFilter(this); }
+    int paints() const { return static_cast<int>(captions_.size()); }
+    bool painted(const QString& caption) const { return captions_.contains(caption); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) captions_.push_back(caption_ ? caption_->text() : QString());
+        return false;
+    }
+
+private:
+    const QAction* caption_;
+    QList<QString> captions_;
+};
+
+// The window holds its repaints back while a drawing runs its events; held ones still
+// come, also while something run from those events (a box from the Help menu, here a
+// wait of its own) keeps the pass from going on.
+TEST_F(DrawingTest, TheWindowRepaintsDuringADrawingAlsoWhileThePassIsHeld) {
+    startIn();
+    trigger("m_scalepct(5)");
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    QAction* caption = action("prcent");
+    PaintLog captionPaints(window_->menuBarRows()->barOf(caption), caption);
+    PaintLog picturePaints(control("dmap"), nullptr);
+
+    bool shownWhileHeld = false;
+    duringEventRun(3, [&] {
+        // Two rows drawn, the caption set for the second.
+        const int paintsBefore = picturePaints.paints();
+        shownWhileHeld = QTest::qWaitFor(
+            [&] { return captionPaints.painted(" 0% completed") && picturePaints.paints() > paintsBefore; }, 5000);
+    });
+    trigger("m_drawmap");
+    EXPECT_TRUE(shownWhileHeld);
+    EXPECT_EQ(caption->text(), " 100% completed");
+    // What the end of the drawing leaves reaches the screen without waiting.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(captionPaints.painted(" 100% completed"));
+}
 
 // The window's own rounding against the in-memory surface's std::nearbyint: every
 // quarter pixel across and beyond both edges, halves included, and NaN.
