@@ -54,12 +54,6 @@ std::vector<float> readRealGrid() {
     return heights;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 bool run(const std::string& command) { return std::system((command + " >/dev/null").c_str()) == 0; }
 
 std::string sha256Of(const std::filesystem::path& file) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell_command.h"
+
 #include <gdal.h>
 
 #include <array>
@@ -40,7 +42,6 @@ std::vector<float> readRealGrid();
 
 // Runs a shell command (GDAL's command-line tools) and says whether it succeeded.
 bool run(const std::string& command);
-std::string quoted(const std::string& text);
 std::string sha256Of(const std::filesystem::path& file);
 
 // The heights of an elevation file of the dat layout, 2160 rows of 4320 from 0E.

@@ -1,4 +1,5 @@
 #include "mounted_folder.h"
+#include "shell_command.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace quorvel::test {
 namespace {
@@ -23,19 +22,6 @@ namespace fs = std::filesystem;
 const std::vector<std::uint8_t> OldBytes{'o', 'l', 'd'};
 
 bool isRoot() { return ::geteuid() == 0; }
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string textOf(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct ToolRun {
     int exitCode = -1;
