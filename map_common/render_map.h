@@ -1,6 +1,7 @@
 #pragma once
 
 #include "elevation_file.h"
+#include "map_sampling.h"
 #include "map_settings.h"
 #include "map_surface.h"
 #include "record_file.h"
@@ -36,6 +37,8 @@ public:
     // True when the last pass drew the whole map; false before the first and after one
     // that met an error.
     bool lastPassCompleted() const noexcept { return completed_; }
+    // The records and cells the last completed pass read.
+    const MapSampling& sampling() const noexcept { return sampling_; }
 
 private:
     void drawPass();
@@ -46,7 +49,7 @@ private:
     RecordFile file_;
     std::unique_ptr<RowBuffers> buffers_;
     std::unique_ptr<ColourTable> table_;
-    std::vector<std::int16_t> rowCells_;  // the cell each sample of a row reads
+    MapSampling sampling_;  // the rows of the pass, and the cell each sample of a row reads
     bool completed_ = false;
 };
 

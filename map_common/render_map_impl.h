@@ -47,7 +47,7 @@ void BasicMapRenderer<Surface>::drawPass() {
     surface_.SetMenuEnabled(menu::DrawMap, false);
     surface_.UsePixelScale();
     checkSampleStep(settings_);
-    const std::vector<SampledRow> rows = sampledRows(settings_);
+    sampling_.rows = sampledRows(settings_);
     file_.open(settings_.ElevationPath.empty() ? std::filesystem::path(settings_.ElevationFile)
                                                : settings_.ElevationPath,
                recordLengthFor(settings_.FileLayout));
@@ -57,10 +57,10 @@ void BasicMapRenderer<Surface>::drawPass() {
     if (isColourScheme(settings_.ColourScheme))
         table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
     // Every row samples the same cells, so they are worked out once a pass.
-    rowCells_ = sampledCells(settings_);
+    sampling_.cells = sampledCells(settings_);
 
     std::int16_t y = 0;
-    for (const SampledRow& row : rows) {
+    for (const SampledRow& row : sampling_.rows) {
         drawRow(row.record, y);
         surface_.ProcessPendingEvents();
         surface_.ShowProgress(progressCaption(row.position));
@@ -88,7 +88,7 @@ void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
         if (lastCell >= 0)
             ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
     };
-    for (const std::int16_t cell : rowCells_) {
+    for (const std::int16_t cell : sampling_.cells) {
         std::uint32_t colour;
         if (table_) {
             colour = (*table_)[row[cell]];

@@ -12,8 +12,8 @@ MapReadout::MapReadout(QWidget& picture) : QObject(&picture), picture_(picture) 
     picture.installEventFilter(this);
 }
 
-void MapReadout::drawingCompleted(const MapSettings& settings) {
-    sampling_ = samplingFor(settings);
+void MapReadout::drawingCompleted(const MapSettings& settings, const MapSampling& sampling) {
+    sampling_ = sampling;
     drawn_ = settings;
 }
 

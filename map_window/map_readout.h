@@ -22,7 +22,7 @@ public:
 
     // A drawing paints over the picture: until it completes, there is nothing to read.
     void drawingStarted() noexcept { drawn_.reset(); }
-    void drawingCompleted(const MapSettings& settings);
+    void drawingCompleted(const MapSettings& settings, const MapSampling& sampling);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

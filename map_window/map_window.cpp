@@ -286,7 +286,7 @@ void MapWindow::m_drawmap_Click() {
     readout_->drawingStarted();
     renderer_->m_drawmap_Click();
     surface_->flush();
-    if (renderer_->lastPassCompleted()) readout_->drawingCompleted(settings_);
+    if (renderer_->lastPassCompleted()) readout_->drawingCompleted(settings_, renderer_->sampling());
 }
 
 void MapWindow::m_grid_Click(std::int16_t index) {

@@ -31,17 +31,30 @@ void reportFileSizeLimitAsError() {
     });
 }
 
+// A file made fresh gets what the user's umask allows.
+mode_t freshFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 // The regular file that writing to target must replace: target itself, or the file its
-// links lead to. A missing name is a new file.
-std::filesystem::path fileToReplace(const std::filesystem::path& target) {
+// links lead to; and the mode the new file gets, the replaced file's own. A missing name
+// is a new file.
+struct FileToReplace {
+    std::filesystem::path path;
+    mode_t mode;
+};
+
+FileToReplace fileToReplace(const std::filesystem::path& target) {
     struct stat info {};
     if (::lstat(target.c_str(), &info) != 0) {
-        if (errno == ENOENT) return target;
+        if (errno == ENOENT) return {target, freshFileMode()};
         throw FileError(errno, "cannot look at it: " + reason(errno));
     }
     if (!S_ISLNK(info.st_mode)) {
         if (!S_ISREG(info.st_mode)) refuseFileKind(info.st_mode);
-        return target;
+        return {target, static_cast<mode_t>(info.st_mode & 07777)};
     }
     char* real = ::realpath(target.c_str(), nullptr);
     if (!real) {
@@ -54,18 +67,7 @@ std::filesystem::path fileToReplace(const std::filesystem::path& target) {
     if (::stat(resolved.c_str(), &info) != 0)
         throw FileError(errno, "cannot follow the link: " + reason(errno));
     if (!S_ISREG(info.st_mode)) refuseFileKind(info.st_mode, true);
-    return resolved;
-}
-
-// A file made fresh gets what the user's umask allows; one that replaces another keeps
-// the mode of the file it replaces.
-mode_t modeFor(const std::filesystem::path& target) {
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return {resolved, static_cast<mode_t>(info.st_mode & 07777)};
 }
 
 // The rename is only durable once the folder's entry is on disk too; a folder that
@@ -84,14 +86,16 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::filesystem::path& target) : target_(fileToReplace(target)) {
+ReplacingFile::ReplacingFile(const std::filesystem::path& target) {
+    const FileToReplace replaced = fileToReplace(target);
+    target_ = replaced.path;
     reportFileSizeLimitAsError();
     // A short name of its own, so that it fits wherever the target's name fits.
     std::string name = (folderOf(target_) / ".quorvel-XXXXXX").native();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) fail("cannot create a temporary file beside it", errno);
     temporary_ = name;
-    if (::fchmod(fd_, modeFor(target_)) != 0) fail("cannot set the mode of the temporary file", errno);
+    if (::fchmod(fd_, replaced.mode) != 0) fail("cannot set the mode of the temporary file", errno);
     buffer_.reserve(BufferSize);
 }
 
