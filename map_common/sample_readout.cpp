@@ -12,12 +12,17 @@ namespace quorvel {
 
 namespace {
 
-// Degrees and minutes with the hemisphere's letter; 0 counts as north and east.
-std::string angle(int minutes, char positive, char negative) {
-    const char hemisphere = minutes < 0 ? negative : positive;
+// Degrees and two-digit minutes with the hemisphere's letter. The equator and the 0 and
+// 180 degree meridians belong to neither side and get none.
+std::string angle(int minutes, char positive, char negative, int unsided) {
     const int whole = std::abs(minutes);
-    return std::to_string(whole / 60) + "\u00B0" + std::to_string(whole % 60) + "\u2032 " + hemisphere;
+    std::string text = std::to_string(whole / 60) + "\u00B0" + (whole % 60 < 10 ? "0" : "") +
+                       std::to_string(whole % 60) + "\u2032";
+    if (whole != 0 && whole != unsided) text += std::string(" ") + (minutes < 0 ? negative : positive);
+    return text;
 }
+
+constexpr int HalfTurnMinutes = 180 * 60;
 
 }  // namespace
 
@@ -42,7 +47,8 @@ std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSam
 }
 
 std::string readingText(const SampleReading& reading) {
-    return angle(reading.latitudeMinutes, 'N', 'S') + "  " + angle(reading.longitudeMinutes, 'E', 'W') + "   " +
+    return angle(reading.latitudeMinutes, 'N', 'S', 0) + "  " +
+           angle(reading.longitudeMinutes, 'E', 'W', HalfTurnMinutes) + "   " +
            std::to_string(reading.height) + " m";
 }
 

@@ -22,7 +22,8 @@ struct SampleReading {
 // Nothing for a pixel the drawing did not plot, or when the file cannot be read.
 std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSampling& sampling, int x, int y);
 
-// "41°15′ N  2°10′ E   1204 m", in UTF-8.
+// "41°15′ N  2°05′ E   1204 m", in UTF-8; "0°00′  180°00′   -4210 m" on the equator
+// and the 180 degree meridian.
 std::string readingText(const SampleReading& reading);
 
 }  // namespace quorvel

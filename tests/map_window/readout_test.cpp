@@ -51,10 +51,11 @@ TEST_F(ReadoutTest, NamesTheSampleBehindEachPixelOfTheLargestMap) {
     trigger("m_drawmap");
     ASSERT_TRUE(catcher_->boxes().empty());
     expectReadouts({
-        {0, 0, "90°0′ N  0°5′ W", 1, 2159},
-        {2160, 0, "90°0′ N  179°55′ E", 1, 4319},
-        {2161, 0, "90°0′ N  179°55′ W", 1, 1},
-        {4319, 100, "81°40′ N  0°5′ W", 101, 2159},
+        {0, 0, "90°00′ N  0°05′ W", 1, 2159},
+        {1, 1080, "0°00′  0°00′", 1081, 2160},  // the equator and the prime meridian
+        {2160, 0, "90°00′ N  179°55′ E", 1, 4319},
+        {2161, 0, "90°00′ N  179°55′ W", 1, 1},
+        {4319, 100, "81°40′ N  0°05′ W", 101, 2159},
         {10, 2158, "89°50′ S  0°45′ E", 2159, 2169},
         {10, 2159, "", 0, 0},  // the bottom row is never drawn
     });
@@ -71,6 +72,7 @@ TEST_F(ReadoutTest, KeepsTheCompletedDrawingsChoices) {
     trigger("m_scalepct(5)");
     expectReadouts({
         {1, 1, "89°25′ N  179°25′ W", 8, 7},
+        {0, 160, "0°00′  180°00′", 1081, 0},
         {639, 319, "89°25′ S  179°25′ E", 2154, 4313},
         {640, 0, "", 0, 0},  // beyond what that drawing plotted
     });
