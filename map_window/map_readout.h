@@ -4,9 +4,13 @@
 #include "map_settings.h"
 
 #include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QWindow>
 
 #include <optional>
 
+class QHelpEvent;
 class QWidget;
 
 namespace quorvel {
@@ -28,7 +32,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The pixel under the pointer, for a help event at place in widget. The toolkit
+    // rounds the pointer's place to whole units; where a unit is several screen pixels
+    // (a scaled display) that names the neighbour on the right or below, and on the
+    // right or lower half of the last column or row it names a place beside the
+    // picture, whose help event then goes to the picture's container. So the pointer's
+    // exact place, as last seen, is taken and floored.
+    std::optional<QPoint> pixelUnderPointer(const QWidget& widget, const QPoint& place) const;
+    bool showReading(const QHelpEvent& help, const QPoint& pixel);
+
     QWidget& picture_;
+    QWidget* container_;
+    QPointer<QWindow> window_;
+    QPointF pointerInWindow_{-1e9, -1e9};
     std::optional<MapSettings> drawn_;
     MapSampling sampling_;
 };

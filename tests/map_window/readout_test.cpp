@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWindow>
 #include <QToolTip>
 
 #include <optional>
@@ -76,6 +79,55 @@ TEST_F(ReadoutTest, KeepsTheCompletedDrawingsChoices) {
         {639, 319, "89°25′ S  179°25′ E", 2154, 4313},
         {640, 0, "", 0, 0},  // beyond what that drawing plotted
     });
+}
+
+// Where one unit of the picture is two screen pixels, the pointer can rest on the right
+// or lower half of a pixel: that is still the pixel, also in the last column and row,
+// not the neighbour that rounding would give.
+TEST_F(ReadoutTest, NamesThePixelUnderThePointerOnAScaledScreen) {
+    startIn({"etopo5.raw"});
+    showWithClientSize(1024, 694);
+    trigger("m_scalepct(5)");
+    trigger("m_drawmap");
+    QWidget* picture = control("dmap");
+    QWidget* client = window_->centralWidget();
+    // The pointer moves to a place on the picture: the window gets the move at its exact
+    // place and hands it on to its widgets as the toolkit does. The help event that
+    // follows goes to the widget under the rounded place, with that place rounded.
+    auto restAt = [&](QPointF at) {
+        const QPointF inWindow = at + QPointF(picture->mapTo(window_.get(), QPoint(0, 0)));
+        QMouseEvent move(QEvent::MouseMove, inWindow, inWindow, inWindow + QPointF(window_->mapToGlobal(QPoint(0, 0))),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window_->windowHandle(), &move);
+        const QPoint inClient = picture->mapToParent(at.toPoint());
+        QWidget* under = client->childAt(inClient) ? client->childAt(inClient) : client;
+        const QPoint local = under->mapFrom(client, inClient);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel")) w->hide();
+        QHelpEvent rest(QEvent::ToolTip, local, under->mapToGlobal(local));
+        QApplication::sendEvent(under, &rest);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string("nothing");
+    };
+    auto reading = [](const char* position, int record, int cell) {
+        return QStringLiteral("%1   %2 m").arg(QString::fromUtf8(position)).arg(patternHeight(record, cell)).toStdString();
+    };
+    EXPECT_EQ(restAt({300.5, 0.5}), reading("90°00′ N  24°55′ E", 1, 2459));
+    // At the bars' ends: the last column beside the vertical bar, onto which its right
+    // half rounds; the last row drawn, whose lower half rounds onto the row never drawn.
+    bar("Hscrbar")->triggerAction(QAbstractSlider::SliderToMaximum);
+    bar("Vscrbar")->triggerAction(QAbstractSlider::SliderToMaximum);
+    ASSERT_EQ(picture->geometry().right() + 1, bar("Vscrbar")->x());
+    EXPECT_EQ(restAt({4319.5, 2000.5}), reading("76°40′ S  0°05′ W", 2001, 2159));
+    EXPECT_EQ(restAt({4310.5, 2158.5}), reading("89°50′ S  0°50′ W", 2159, 2150));
+    // Not the bar's own place, nor the corner's.
+    EXPECT_EQ(restAt({4320.5, 2000.5}), "nothing");
+
+    // The right half of the last column of a map the client area shows whole: the
+    // rounded place lies beside the picture.
+    trigger("m_scalepct(0)");
+    trigger("m_drawmap");
+    EXPECT_EQ(restAt({639.5, 100.5}), reading("33°45′ N  0°35′ W", 676, 2153));
+    EXPECT_EQ(restAt({640.5, 100.5}), "nothing");
 }
 
 // Nothing before a drawing, during one, after one that failed, or once the file is
