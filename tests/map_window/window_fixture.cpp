@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -112,10 +113,14 @@ void WindowTest::showWithClientSize(int width, int height) {
     window_->showNormal();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     QWidget* client = window_->centralWidget();
-    for (int attempt = 0; attempt < 3 && client->size() != QSize(width, height); ++attempt) {
-        window_->resize(window_->size() + QSize(width, height) - client->size());
-        // A window manager may take its time, or settle on another size: then try again.
-        if (QTest::qWaitFor([&] { return client->size() == QSize(width, height); }, 2000)) break;
+    for (int attempt = 0; attempt < 4 && client->size() != QSize(width, height); ++attempt) {
+        const QSize requested = window_->size() + QSize(width, height) - client->size();
+        window_->resize(requested);
+        // A window manager may take its time, or settle on another size; a new width
+        // may wrap the menu bar onto another number of rows: then try again.
+        (void)QTest::qWaitFor([&] { return window_->size() == requested; }, 2000);
+        window_->layout()->activate();
+        QCoreApplication::processEvents();
     }
     ASSERT_EQ(client->size(), QSize(width, height));
 }
