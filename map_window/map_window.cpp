@@ -313,24 +313,20 @@ const QImage& MapWindow::picture() const { return dmap_->image(); }
 
 // Scroll bars --------------------------------------------------------------------------
 
-QSize MapWindow::outerSize() const {
-    if (shown_) return frameGeometry().size();
-    // Before it is first shown the window is as large as it will be when it opens
-    // maximised.
-    const QScreen* s = screen();
-    return s ? s->availableGeometry().size() : frameGeometry().size();
-}
-
-double MapWindow::outerWidth() const { return pixelsToTwips(outerSize().width()); }
-double MapWindow::outerHeight() const { return pixelsToTwips(outerSize().height()); }
 double MapWindow::innerWidth() const { return pixelsToTwips(client_->width()); }
 double MapWindow::innerHeight() const { return pixelsToTwips(client_->height()); }
 
 void MapWindow::checksize(std::int32_t width, std::int16_t height) {
-    const BarVisibility bars = barsFor(outerWidth(), outerHeight(), width, height);
+    const BarVisibility bars =
+        barsFor(innerWidth(), innerHeight(), width, height, vscrbarTwips_.width, hscrbarTwips_.height);
     hscrbar_->setVisible(bars.horizontal);
     vscrbar_->setVisible(bars.vertical);
     corner_->setVisible(bars.corner);
+    // A bar takes its range when it is shown, not at its first change; a bar that goes
+    // takes the picture back to the edge with it, and one whose range shrank brings the
+    // picture in as far as the new range reaches.
+    Hscrbar_Change();
+    Vscrbar_Change();
 }
 
 void MapWindow::setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value) {
@@ -361,13 +357,18 @@ void MapWindow::mapscroll() {
     }
 }
 
-void MapWindow::Form_Resize() { mapscroll(); }
+void MapWindow::Form_Resize() {
+    mapscroll();
+    // A window made smaller may no longer show the whole picture, a larger one may not
+    // need a bar any more.
+    if (settings_.MapWidth > 0) checksize(dmapTwips_.width, static_cast<std::int16_t>(dmapTwips_.height));
+}
 
-void MapWindow::scrollChange(QScrollBar* bar, double inner, double pictureSize,
-                             int TwipsRect::*offset) {
-    // A maximum below zero (the window has grown past the picture while the bar stayed
-    // visible) is taken as zero: the picture goes back against the edge.
-    const int maximum = std::max<int>(scrollMaximum(inner, pictureSize), 0);
+void MapWindow::scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset) {
+    // A hidden bar has nothing to move: the picture lies against the edge. A maximum
+    // below zero cannot arise while the bars follow the window's size, and would count
+    // as zero.
+    const int maximum = bar->isHidden() ? 0 : std::max<int>(scrollMaximum(seen, pictureSize), 0);
     {
         // Lowering the maximum brings the value down with it; that is this change's
         // own doing, not a new one.
@@ -378,12 +379,16 @@ void MapWindow::scrollChange(QScrollBar* bar, double inner, double pictureSize,
     placePicture();
 }
 
+// What is seen of the picture: the client area less the strip a shown bar covers, so
+// that at a bar's end the picture's last column or row lies next to the other bar.
 void MapWindow::Hscrbar_Change() {
-    scrollChange(hscrbar_, innerWidth(), dmapTwips_.width, &TwipsRect::left);
+    const double seen = innerWidth() - (vscrbar_->isHidden() ? 0 : vscrbarTwips_.width);
+    scrollChange(hscrbar_, seen, dmapTwips_.width, &TwipsRect::left);
 }
 
 void MapWindow::Vscrbar_Change() {
-    scrollChange(vscrbar_, innerHeight(), dmapTwips_.height, &TwipsRect::top);
+    const double seen = innerHeight() - (hscrbar_->isHidden() ? 0 : hscrbarTwips_.height);
+    scrollChange(vscrbar_, seen, dmapTwips_.height, &TwipsRect::top);
 }
 
 void MapWindow::placePicture() {
@@ -399,11 +404,6 @@ void MapWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
     QMainWindow::changeEvent(event);
-}
-
-void MapWindow::showEvent(QShowEvent* event) {
-    shown_ = true;
-    QMainWindow::showEvent(event);
 }
 
 void MapWindow::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,7 @@ namespace quorvel {
 class ColourKeyFrame;
 class MapPicture;
 class MapReadout;
+class MapScrollBar;
 class MenuBarRows;
 class SaveMapCommand;
 
@@ -77,21 +78,17 @@ public:
     TwipsRect hscrbarTwips() const noexcept { return hscrbarTwips_; }
     TwipsRect vscrbarTwips() const noexcept { return vscrbarTwips_; }
     TwipsRect cornerTwips() const noexcept { return cornerTwips_; }
-    // The window's size with its frame, and its client area, in twips.
-    double outerWidth() const;
-    double outerHeight() const;
+    // The window's client area, in twips.
     double innerWidth() const;
     double innerHeight() const;
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool GetETOPO5();
-    QSize outerSize() const;
     void createControls();
     void createActions();
     QActionGroup* entryGroup(const QStringList& captions, const QString& name);
@@ -105,7 +102,7 @@ private:
     QAction* menuAction(std::string_view name) const;
     void placePicture();
     void setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value);
-    void scrollChange(QScrollBar* bar, double inner, double pictureSize, int TwipsRect::*offset);
+    void scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset);
 
     MapSettings& settings_;
     std::unique_ptr<MapWindowSurface> surface_;
@@ -115,8 +112,8 @@ private:
     MapPicture* dmap_ = nullptr;
     MapReadout* readout_ = nullptr;
     ColourKeyFrame* altKey_ = nullptr;
-    QScrollBar* hscrbar_ = nullptr;
-    QScrollBar* vscrbar_ = nullptr;
+    MapScrollBar* hscrbar_ = nullptr;
+    MapScrollBar* vscrbar_ = nullptr;
     QPushButton* corner_ = nullptr;
     std::unique_ptr<SaveMapCommand> saveMap_;
 
@@ -146,8 +143,6 @@ private:
     QAction* m_savemap_ = nullptr;
     QActionGroup* m_help_ = nullptr;
     QAction* prcent_ = nullptr;
-
-    bool shown_ = false;
 };
 
 }  // namespace quorvel

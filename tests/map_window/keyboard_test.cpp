@@ -259,7 +259,8 @@ TEST_F(KeyboardTest, ScrollBarsTakeTheFocusAndAnswerTheirKeys) {
         Qt::Key key;
         int value;
     };
-    const int hMax = scrollMaximum(window_->innerWidth(), 64800);
+    // At End the map's last column lies next to the vertical bar.
+    const int hMax = scrollMaximum(window_->innerWidth() - 15 * v->width(), 64800);
     for (Step s : {Step{Qt::Key_Right, 100}, Step{Qt::Key_PageDown, 1100}, Step{Qt::Key_Left, 1000},
                    Step{Qt::Key_PageUp, 0}, Step{Qt::Key_End, hMax}, Step{Qt::Key_Home, 0},
                    Step{Qt::Key_End, hMax}}) {
@@ -267,15 +268,14 @@ TEST_F(KeyboardTest, ScrollBarsTakeTheFocusAndAnswerTheirKeys) {
         EXPECT_EQ(h->value(), s.value) << s.key;
         EXPECT_EQ(window_->pictureTwips().left, -10 * s.value) << s.key;
     }
-    // The picture's right edge then meets the client area's.
-    EXPECT_EQ(control("dmap")->geometry().right() + 1, window_->centralWidget()->width());
+    EXPECT_EQ(control("dmap")->geometry().right() + 1, v->x());
 
     press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), v);
     press(Qt::Key_Down);
     EXPECT_EQ(v->value(), 100);
     press(Qt::Key_End);
-    EXPECT_EQ(control("dmap")->geometry().bottom() + 1, window_->centralWidget()->height());
+    EXPECT_EQ(control("dmap")->geometry().bottom() + 1, h->y());
     press(Qt::Key_Home);
     EXPECT_EQ(window_->pictureTwips().top, 0);
 

@@ -100,8 +100,9 @@ read -r home_x home_y < <(seen_at 40 160 40) || fail "the map's corner is not in
 [ "$home_x" -eq 40 ] || fail "the picture starts at column $((home_x - 40)), not 0"
 menu_rows=$((200 - home_y))
 read -r width height < <(client_size)
-right_end=$((40 + 4320 - width))
-bottom_end=$((home_y + 2160 - (height - menu_rows)))
+# At a bar's end the map's last column or row lies next to the other bar (17 pixels).
+right_end=$((40 + 4320 - (width - 17)))
+bottom_end=$((home_y + 2160 - (height - menu_rows - 17)))
 at_home() { seen_at "$home_x" "$home_y" 0; }
 away_from_home() { ! at_home; }
 moved=""

@@ -17,8 +17,9 @@ void expectTwips(const TwipsRect& r, TwipsRect want, const char* what) {
 }
 
 // The window of the worked example: a client area of 15360 x 10410 twips, and the
-// 1600 x 800 map, which is 24000 x 12000 twips.
-TEST_F(ScrollTest, WorkedExampleMovesThePictureByTenTwipsAUnit) {
+// 1600 x 800 map, which is 24000 x 12000 twips. Each bar's range is what is seen of the
+// picture, the client area less the other bar, and is set when the bar is shown.
+TEST_F(ScrollTest, WorkedExampleReachesTheLastColumnAndRowBesideTheBars) {
     startIn();
     showWithClientSize(1024, 694);
     ASSERT_EQ(window_->innerWidth(), 15360);
@@ -27,9 +28,9 @@ TEST_F(ScrollTest, WorkedExampleMovesThePictureByTenTwipsAUnit) {
     trigger("m_scalepct(4)");
     QScrollBar* h = bar("Hscrbar");
     QScrollBar* v = bar("Vscrbar");
-    EXPECT_EQ(!h->isHidden(), window_->outerWidth() < 24000);
-    EXPECT_EQ(!v->isHidden(), 12000 > window_->outerHeight());
-    EXPECT_EQ(control("corner")->isHidden(), v->isHidden());
+    ASSERT_FALSE(h->isHidden());
+    ASSERT_FALSE(v->isHidden());
+    EXPECT_FALSE(control("corner")->isHidden());
 
     expectTwips(window_->hscrbarTwips(), {0, 10155, 15105, 255}, "Hscrbar");
     expectTwips(window_->vscrbarTwips(), {15105, 0, 255, 10155}, "Vscrbar");
@@ -38,90 +39,130 @@ TEST_F(ScrollTest, WorkedExampleMovesThePictureByTenTwipsAUnit) {
     EXPECT_EQ(v->geometry(), QRect(1007, 0, 17, 677));
     EXPECT_EQ(control("corner")->geometry(), QRect(1007, 677, 17, 17));
 
+    // (24000 - 15105) / 10 = 889.5 and (12000 - 10155) / 10 = 184.5, halves to even,
+    // before either bar has moved.
+    EXPECT_EQ(h->maximum(), 890);
+    EXPECT_EQ(v->maximum(), 184);
+
     h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(h->value(), 100);
-    EXPECT_EQ(h->maximum(), 864);
     EXPECT_EQ(window_->pictureTwips().left, -1000);
     EXPECT_EQ(control("dmap")->x(), -67);
 
     h->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(h->value(), 864);
-    EXPECT_EQ(window_->pictureTwips().left, -8640);
-    // The right edge meets the client area's, beneath the vertical bar.
-    EXPECT_EQ(control("dmap")->geometry().right() + 1, 1024);
+    h->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(h->value(), 890);
+    EXPECT_EQ(window_->pictureTwips().left, -8900);
+    // The last column lies just left of the vertical bar.
+    EXPECT_EQ(control("dmap")->geometry().right() + 1, v->x());
 
     v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(v->value(), 100);
-    EXPECT_EQ(v->maximum(), 159);
     EXPECT_EQ(window_->pictureTwips().top, -1000);
     v->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(v->value(), 159);
-    EXPECT_EQ(window_->pictureTwips().top, -1590);
-    EXPECT_EQ(control("dmap")->y(), -106);
+    EXPECT_EQ(v->value(), 184);
+    EXPECT_EQ(window_->pictureTwips().top, -1840);
+    EXPECT_EQ(control("dmap")->geometry().bottom() + 1, h->y());
 
-    // A smaller map keeps the offset and loses the bars; the larger one brings them
-    // back with their values.
-    trigger("m_scalepct(0)");
-    EXPECT_TRUE(h->isHidden());
-    EXPECT_TRUE(v->isHidden());
-    EXPECT_TRUE(control("corner")->isHidden());
-    EXPECT_EQ(window_->pictureTwips().left, -8640);
-    EXPECT_EQ(window_->pictureTwips().top, -1590);
-    trigger("m_scalepct(4)");
-    EXPECT_FALSE(h->isHidden());
-    EXPECT_EQ(h->value(), 864);
-    EXPECT_EQ(v->value(), 159);
+    // Through a client area one pixel narrower the half goes down: 892.5 is 892.
+    showWithClientSize(1022, 694);
+    EXPECT_EQ(h->maximum(), 892);
 }
 
-TEST_F(ScrollTest, FirstDragToTheEndStartsFromTheDefaultMaximum) {
+// Scrolled to both ends of the largest map, then another size: every bar that goes
+// takes the picture back to the edge, every bar that stays keeps as much of its value
+// as its new range allows. Nothing is left out of sight.
+TEST_F(ScrollTest, NewSizeAfterScrollingKeepsThePictureInSight) {
+    struct Case {
+        int size;
+        bool horizontal, vertical;
+        int left, top;  // pixels
+    };
     startIn();
     showWithClientSize(1024, 694);
-    trigger("m_scalepct(5)");
+    for (Case c : {Case{0, false, false, 0, 0}, Case{2, false, false, 0, 0}, Case{4, true, true, -593, -123},
+                   Case{3, true, false, -176, 0}}) {
+        SCOPED_TRACE(c.size);
+        trigger("m_scalepct(5)");
+        bar("Hscrbar")->triggerAction(QAbstractSlider::SliderToMaximum);
+        bar("Vscrbar")->triggerAction(QAbstractSlider::SliderToMaximum);
+        ASSERT_LT(control("dmap")->x(), -3000);
+        trigger(QString("m_scalepct(%1)").arg(c.size));
+        EXPECT_EQ(!bar("Hscrbar")->isHidden(), c.horizontal);
+        EXPECT_EQ(!bar("Vscrbar")->isHidden(), c.vertical);
+        EXPECT_EQ(control("dmap")->pos(), QPoint(c.left, c.top));
+        if (!c.horizontal) {
+            EXPECT_EQ(bar("Hscrbar")->value(), 0);
+        }
+        if (!c.vertical) {
+            EXPECT_EQ(bar("Vscrbar")->value(), 0);
+        }
+    }
+}
+
+// A resize shows and hides the bars as the picture needs them, and brings a picture
+// scrolled to its end in with the window's far edge.
+TEST_F(ScrollTest, ResizeShowsAndHidesTheBars) {
+    startIn();
+    showWithClientSize(1280, 900);
+    QScrollBar* h = bar("Hscrbar");
     QScrollBar* v = bar("Vscrbar");
-    ASSERT_EQ(v->maximum(), 32767);
-    v->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(v->maximum(), (32400 - 10410) / 10);
-    EXPECT_EQ(v->value(), v->maximum());
-    EXPECT_EQ(control("dmap")->geometry().bottom() + 1, 694);
+    EXPECT_TRUE(h->isHidden() && v->isHidden());
+
+    // As the restored window: 860 x 597.
+    showWithClientSize(860, 597);
+    ASSERT_FALSE(h->isHidden());
+    EXPECT_TRUE(v->isHidden());
+    EXPECT_EQ(h->maximum(), (15360 - 12900) / 10);
+    h->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(control("dmap")->geometry().right() + 1, 860);
+
+    showWithClientSize(900, 597);
+    EXPECT_EQ(h->value(), (15360 - 13500) / 10);
+    EXPECT_EQ(control("dmap")->geometry().right() + 1, 900);
+
+    showWithClientSize(1280, 900);
+    EXPECT_TRUE(h->isHidden());
+    EXPECT_EQ(control("dmap")->pos(), QPoint(0, 0));
 }
 
 TEST_F(ScrollTest, MaximumRoundsHalvesToEven) {
     struct Case {
-        double inner, picture;
+        double seen, picture;
         std::int16_t maximum;
     };
     for (Case c : {Case{15345, 24000, 866}, Case{15355, 24000, 864}, Case{15360, 24000, 864},
                    Case{10410, 12000, 159}, Case{1000, 64800, 6380}})
-        EXPECT_EQ(scrollMaximum(c.inner, c.picture), c.maximum) << c.inner;
-
-    // 865.5 through the window: a client area of 1023 pixels.
-    startIn();
-    showWithClientSize(1023, 694);
-    trigger("m_scalepct(4)");
-    bar("Hscrbar")->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(bar("Hscrbar")->maximum(), 866);
+        EXPECT_EQ(scrollMaximum(c.seen, c.picture), c.maximum) << c.seen;
 }
 
-// Which bars a size shows, against the window's outer size in pixels.
-TEST_F(ScrollTest, ChecksizeComparesWithTheOuterSizeStrictly) {
+// Which bars the 640 x 320 map needs, by the client area's size in pixels. A bar covers
+// 17 pixels of the area, so a map that fits one way only without the other bar needs
+// both.
+TEST_F(ScrollTest, ChecksizeComparesWithWhatTheClientAreaShows) {
     struct Case {
-        int outerWidth, outerHeight;
+        int width, height;
         bool horizontal, vertical;
     };
     startIn();
-    for (Case c : {Case{640, 400, false, false}, Case{639, 400, true, false},
-                   Case{700, 320, false, false}, Case{700, 319, false, true},
-                   Case{600, 300, true, true}}) {
-        showWithOuterSize(c.outerWidth, c.outerHeight);
+    for (Case c : {Case{640, 320, false, false}, Case{639, 400, true, false}, Case{700, 319, false, true},
+                   Case{630, 337, true, false}, Case{630, 336, true, true}, Case{657, 310, false, true},
+                   Case{656, 310, true, true}}) {
+        showWithClientSize(c.width, c.height);
         trigger("m_scalepct(0)");
-        const std::string where = std::to_string(c.outerWidth) + "x" + std::to_string(c.outerHeight);
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height);
         EXPECT_EQ(!bar("Hscrbar")->isHidden(), c.horizontal) << where;
         EXPECT_EQ(!bar("Vscrbar")->isHidden(), c.vertical) << where;
         // The corner button goes with the vertical bar alone.
         EXPECT_EQ(!control("corner")->isHidden(), c.vertical) << where;
+        // Whatever the bars, their ends show the last column and row.
+        bar("Hscrbar")->triggerAction(QAbstractSlider::SliderToMaximum);
+        bar("Vscrbar")->triggerAction(QAbstractSlider::SliderToMaximum);
+        const QRect seen(0, 0, c.width - (c.vertical ? 17 : 0), c.height - (c.horizontal ? 17 : 0));
+        EXPECT_TRUE(seen.contains(control("dmap")->geometry().bottomRight())) << where;
     }
-    const BarVisibility exact = barsFor(9600, 4800, 9600, 4800);
-    const BarVisibility over = barsFor(9599, 4799, 9600, 4800);
+    const BarVisibility exact = barsFor(9600, 4800, 9600, 4800, 255, 255);
+    const BarVisibility over = barsFor(9599, 4799, 9600, 4800, 255, 255);
     EXPECT_FALSE(exact.horizontal || exact.vertical || exact.corner);
     EXPECT_TRUE(over.horizontal && over.vertical && over.corner);
 }

@@ -94,7 +94,6 @@ TEST_F(StartUpTest, ControlsStandWhereTheWindowLaysThemOut) {
         EXPECT_EQ(bar(name)->singleStep(), 100) << name;
         EXPECT_EQ(bar(name)->pageStep(), 1000) << name;
         EXPECT_FALSE(bar(name)->hasTracking()) << name;
-        EXPECT_EQ(bar(name)->maximum(), 32767) << name;
         EXPECT_EQ(bar(name)->value(), 0) << name;
     }
     // The picture lies beneath every other control.
