@@ -1,8 +1,15 @@
 #include "map_scroll_bar.h"
 
 #include <QKeyEvent>
+#include <QWheelEvent>
 
 namespace quorvel {
+
+bool MapScrollBar::turnWheel(QWheelEvent* event) {
+    const int before = value();
+    wheelEvent(event);
+    return value() != before;
+}
 
 void MapScrollBar::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();

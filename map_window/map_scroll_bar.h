@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+class QWheelEvent;
+
 namespace quorvel {
 
 // A scroll bar of the window. The toolkit's horizontal bar takes Left for a step to
@@ -11,6 +13,10 @@ class MapScrollBar : public QScrollBar {
 
 public:
     using QScrollBar::QScrollBar;
+
+    // A turn of the wheel elsewhere in the window, handled as if over this bar. True
+    // when it moved the bar.
+    bool turnWheel(QWheelEvent* event);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

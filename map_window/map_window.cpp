@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -417,7 +418,32 @@ void MapWindow::closeEvent(QCloseEvent* event) {
 bool MapWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
         Form_Resize();
+    // The wheel over the map, over the key or beside the map: it reaches the client
+    // area when nothing under the pointer took it.
+    if (watched == client_ && event->type() == QEvent::Wheel)
+        return scrollByWheel(static_cast<QWheelEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool MapWindow::scrollByWheel(QWheelEvent* wheel) {
+    QPoint delta = wheel->angleDelta();
+    Qt::KeyboardModifiers modifiers = wheel->modifiers();
+    // Shift turns the wheel sideways, as in most programs that scroll both ways.
+    if ((modifiers & Qt::ShiftModifier) && delta.x() == 0) {
+        delta = QPoint(delta.y(), 0);
+        modifiers &= ~Qt::ShiftModifier;
+    }
+    bool moved = false;
+    auto turn = [&](MapScrollBar* bar, QPoint along) {
+        if (along.isNull() || bar->isHidden()) return;
+        QWheelEvent forwarded(bar->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), QPoint(), along,
+                              wheel->buttons(), modifiers, wheel->phase(), wheel->inverted(), wheel->source());
+        moved |= bar->turnWheel(&forwarded);
+    };
+    turn(vscrbar_, QPoint(0, delta.y()));
+    turn(hscrbar_, QPoint(delta.x(), 0));
+    wheel->setAccepted(moved);
+    return true;
 }
 
 }  // namespace quorvel

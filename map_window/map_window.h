@@ -18,6 +18,7 @@ class QActionGroup;
 class QMenu;
 class QPushButton;
 class QScrollBar;
+class QWheelEvent;
 
 namespace quorvel {
 
@@ -103,6 +104,7 @@ private:
     void placePicture();
     void setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value);
     void scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset);
+    bool scrollByWheel(QWheelEvent* wheel);
 
     MapSettings& settings_;
     std::unique_ptr<MapWindowSurface> surface_;

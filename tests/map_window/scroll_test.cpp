@@ -1,7 +1,9 @@
 #include "scroll_layout.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 namespace quorvel::test {
@@ -98,6 +100,15 @@ TEST_F(ScrollTest, NewSizeAfterScrollingKeepsThePictureInSight) {
             EXPECT_EQ(bar("Vscrbar")->value(), 0);
         }
     }
+    // One notch of the wheel down, then a size that needs no bar: the map's north is
+    // at the top of the client area.
+    trigger("m_scalepct(5)");
+    QWheelEvent notch(QPointF(100, 100), QPointF(100, 100), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window_->centralWidget(), &notch);
+    ASSERT_EQ(control("dmap")->y(), -200);
+    trigger("m_scalepct(2)");
+    EXPECT_EQ(control("dmap")->pos(), QPoint(0, 0));
 }
 
 // A resize shows and hides the bars as the picture needs them, and brings a picture
@@ -165,6 +176,35 @@ TEST_F(ScrollTest, ChecksizeComparesWithWhatTheClientAreaShows) {
     const BarVisibility over = barsFor(9599, 4799, 9600, 4800, 255, 255);
     EXPECT_FALSE(exact.horizontal || exact.vertical || exact.corner);
     EXPECT_TRUE(over.horizontal && over.vertical && over.corner);
+}
+
+// The wheel anywhere over the client area moves the map: by three arrow clicks a
+// notch, Shift or a sideways wheel across.
+TEST_F(ScrollTest, WheelMovesTheMap) {
+    struct Case {
+        QPoint delta;
+        Qt::KeyboardModifiers modifiers;
+        int horizontal, vertical;  // values after the turn, from 1000 each
+    };
+    startIn();
+    showWithClientSize(1024, 694);
+    trigger("m_scalepct(5)");
+    for (Case c : {Case{{0, -120}, Qt::NoModifier, 1000, 1300}, Case{{0, 120}, Qt::NoModifier, 1000, 700},
+                   Case{{0, -120}, Qt::ShiftModifier, 1300, 1000}, Case{{0, 120}, Qt::ShiftModifier, 700, 1000},
+                   Case{{-120, 0}, Qt::NoModifier, 1300, 1000}, Case{{120, 0}, Qt::NoModifier, 700, 1000},
+                   Case{{-120, -120}, Qt::NoModifier, 1300, 1300}}) {
+        bar("Hscrbar")->setValue(1000);
+        bar("Vscrbar")->setValue(1000);
+        QWheelEvent turn(QPointF(300, 300), window_->centralWidget()->mapToGlobal(QPointF(300, 300)), {}, c.delta,
+                         Qt::NoButton, c.modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window_->centralWidget(), &turn);
+        const std::string what = std::to_string(c.delta.x()) + "," + std::to_string(c.delta.y()) +
+                                 (c.modifiers ? " shift" : "");
+        EXPECT_EQ(bar("Hscrbar")->value(), c.horizontal) << what;
+        EXPECT_EQ(bar("Vscrbar")->value(), c.vertical) << what;
+        EXPECT_EQ(window_->pictureTwips().left, -10 * c.horizontal) << what;
+        EXPECT_EQ(window_->pictureTwips().top, -10 * c.vertical) << what;
+    }
 }
 
 TEST_F(ScrollTest, ClientAreaNarrowerThanABarStopsTheLayoutAfterTheHorizontalBarsPlace) {
