@@ -1,6 +1,8 @@
 #include "map_scroll_bar.h"
 
 #include <QKeyEvent>
+#include <QStyleOptionSlider>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 namespace quorvel {
@@ -21,6 +23,19 @@ void MapScrollBar::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QScrollBar::keyPressEvent(event);
+}
+
+void MapScrollBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    // The thumb in the selection's colour.
+    QStylePainter painter(this);
+    QStyleOptionSlider slider;
+    initStyleOption(&slider);
+    const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &slider, QStyle::SC_ScrollBarSlider, this);
+    QColor highlight = palette().color(QPalette::Highlight);
+    highlight.setAlpha(160);
+    painter.fillRect(thumb.adjusted(2, 2, -2, -2), highlight);
 }
 
 }  // namespace quorvel

@@ -7,7 +7,8 @@ class QWheelEvent;
 namespace quorvel {
 
 // A scroll bar of the window. The toolkit's horizontal bar takes Left for a step to
-// the right and Right for one to the left; here the arrows go the way they point.
+// the right and Right for one to the left; here the arrows go the way they point. With
+// the keyboard focus it says so: the toolkit's own bars look the same either way.
 class MapScrollBar : public QScrollBar {
     Q_OBJECT
 
@@ -20,6 +21,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace quorvel

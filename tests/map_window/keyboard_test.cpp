@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -255,6 +256,21 @@ TEST_F(KeyboardTest, ScrollBarsTakeTheFocusAndAnswerTheirKeys) {
 
     for (int i = 0; i < 3 && QApplication::focusWidget() != h; ++i) press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), h);
+    // The focus shows, on the thumb.
+    const QImage focused = h->grab().toImage();
+    h->clearFocus();
+    const QImage unfocused = h->grab().toImage();
+    h->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(focused, unfocused);
+    QStyleOptionSlider slider;
+    slider.initFrom(h);
+    slider.orientation = h->orientation();
+    slider.minimum = h->minimum();
+    slider.maximum = h->maximum();
+    slider.pageStep = h->pageStep();
+    slider.sliderPosition = h->sliderPosition();
+    const QRect thumb = h->style()->subControlRect(QStyle::CC_ScrollBar, &slider, QStyle::SC_ScrollBarSlider, h);
+    EXPECT_EQ(focused.copy(thumb.right() + 2, 0, 100, h->height()), unfocused.copy(thumb.right() + 2, 0, 100, h->height()));
     struct Step {
         Qt::Key key;
         int value;
