@@ -122,60 +122,81 @@ void MapWindow::createControls() {
     corner_->hide();
 }
 
-// Entries of a menu that act alike form one group, each entry's index in its data.
-QActionGroup* MapWindow::entryGroup(const QStringList& captions, const QString& name) {
+// Entries of a menu that act alike form one group, each entry's index in its data. In
+// a group that holds a choice, the entry chosen carries the check mark.
+QActionGroup* MapWindow::entryGroup(const std::vector<MenuEntry>& entries, const QString& name, Marks marks) {
     auto* group = new QActionGroup(this);
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    for (qsizetype i = 0; i < captions.size(); ++i) {
-        auto* a = new QAction(captions[i], group);
+    group->setExclusionPolicy(marks == Marks::None ? QActionGroup::ExclusionPolicy::None
+                                                   : QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        auto* a = new QAction(entries[i].caption, group);
         a->setObjectName(QString("%1(%2)").arg(name).arg(i));
         a->setData(static_cast<int>(i));
-        if (captions[i].isEmpty()) a->setSeparator(true);
+        if (entries[i].caption.isEmpty())
+            a->setSeparator(true);
+        else
+            a->setCheckable(marks == Marks::Choice);
     }
     return group;
+}
+
+QAction* MapWindow::command(const MenuEntry& entry, const char* name) {
+    auto* a = new QAction(entry.caption, this);
+    a->setObjectName(name);
+    return a;
 }
 
 std::int16_t MapWindow::entryOf(const QAction* entry) { return static_cast<std::int16_t>(entry->data().toInt()); }
 
 void MapWindow::createActions() {
-    m_end_ = new QAction("E&xit", this);
-    m_end_->setObjectName("m_end");
+    m_end_ = command({"E&xit"}, "m_end");
     connect(m_end_, &QAction::triggered, this, &MapWindow::m_end_Click);
 
-    QStringList sizes;
-    for (const auto& size : MapSizes) sizes << size.caption;
-    m_scalepct_ = entryGroup(sizes, "m_scalepct");
+    std::vector<MenuEntry> sizes;
+    for (const auto& size : MapSizes) sizes.push_back({size.caption});
+    m_scalepct_ = entryGroup(sizes, "m_scalepct", Marks::Choice);
     connect(m_scalepct_, &QActionGroup::triggered, this, &MapWindow::m_scalepct_Chosen);
 
-    m_deg_ = entryGroup({QString::fromUtf8("Centre meridian 180\u00B0"), QString::fromUtf8("Centre meridian 000\u00B0")},
-                        "m_deg");
+    m_deg_ = entryGroup({{QString::fromUtf8("Centre meridian 180\u00B0")}, {QString::fromUtf8("Centre meridian 000\u00B0")}},
+                        "m_deg", Marks::Choice);
     connect(m_deg_, &QActionGroup::triggered, this, &MapWindow::m_deg_Chosen);
 
-    m_grid_ = entryGroup({"10 degree", "30 degree"}, "m_grid");
+    m_grid_ = entryGroup({{"10 degree"}, {"30 degree"}}, "m_grid", Marks::Choice);
     connect(m_grid_, &QActionGroup::triggered, this, &MapWindow::m_grid_Chosen);
 
     // A drawing lets events run for as long as it takes. Started from inside the menu
     // bar's own handling of a click or key, it would leave the menu bar in the middle of
     // that handling, and a menu opened during the drawing (Exit, Help) would be closed
     // again when it returned; so a drawing starts once the menu bar is done.
-    QStringList schemes;
-    for (const char* caption : SchemeCaptions) schemes << caption;
-    m_setcol_ = entryGroup(schemes, "m_setcol");
+    std::vector<MenuEntry> schemes;
+    for (const char* caption : SchemeCaptions) schemes.push_back({caption});
+    m_setcol_ = entryGroup(schemes, "m_setcol", Marks::Choice);
     connect(m_setcol_, &QActionGroup::triggered, this, &MapWindow::m_setcol_Chosen, Qt::QueuedConnection);
 
-    m_drawmap_ = new QAction("&Display Map      ", this);
-    m_drawmap_->setObjectName("m_drawmap");
+    m_drawmap_ = command({"&Display Map      "}, "m_drawmap");
     connect(m_drawmap_, &QAction::triggered, this, &MapWindow::m_drawmap_Click, Qt::QueuedConnection);
-    m_savemap_ = new QAction("&Save Map      ", this);
-    m_savemap_->setObjectName("m_savemap");
+    m_savemap_ = command({"&Save Map      "}, "m_savemap");
     m_savemap_->setEnabled(false);
     connect(m_savemap_, &QAction::triggered, this, &MapWindow::m_savemap_Click);
 
-    m_help_ = entryGroup({"&Help File", "&Copyright and Version       "}, "m_help");
+    m_help_ = entryGroup({{"&Help File"}, {"&Copyright and Version       "}}, "m_help", Marks::None);
     connect(m_help_, &QActionGroup::triggered, this, &MapWindow::m_help_Chosen);
 
     prcent_ = new QAction("", this);
     prcent_->setObjectName("prcent");
+}
+
+// The check marks show the choices the next drawing takes, and the grid last laid on
+// the picture since it was drawn.
+void MapWindow::showChoices() {
+    auto mark = [](QActionGroup* group, int chosen) {
+        for (QAction* entry : group->actions())
+            if (entry->isCheckable()) entry->setChecked(entryOf(entry) == chosen);
+    };
+    mark(m_scalepct_, mapSizeOfWidth(settings_.MapWidth));
+    mark(m_deg_, settings_.MeridianMode);
+    mark(m_setcol_, settings_.ColourScheme);
+    mark(m_grid_, gridOnPicture_);
 }
 
 void MapWindow::m_scalepct_Chosen(QAction* entry) { m_scalepct_Click(entryOf(entry)); }
@@ -269,9 +290,13 @@ void MapWindow::m_scalepct_Click(std::int16_t index) {
     placePicture();
     checksize(width, height);
     chooseSampleStep(settings_);
+    showChoices();
 }
 
-void MapWindow::m_deg_Click(std::int16_t index) { settings_.MeridianMode = index; }
+void MapWindow::m_deg_Click(std::int16_t index) {
+    settings_.MeridianMode = index;
+    showChoices();
+}
 
 void MapWindow::m_colours_Click() { altKey_->hide(); }
 
@@ -279,11 +304,15 @@ void MapWindow::HideButton_Click() { m_colours_Click(); }
 
 void MapWindow::m_setcol_Click(std::int16_t index) {
     settings_.ColourScheme = index;
+    showChoices();
     if (index > LastSchemeWithoutKey) altKey_->show();
     m_drawmap_Click();
 }
 
 void MapWindow::m_drawmap_Click() {
+    // The drawing paints over any grid.
+    gridOnPicture_ = -1;
+    showChoices();
     readout_->drawingStarted();
     renderer_->m_drawmap_Click();
     surface_->flush();
@@ -293,6 +322,8 @@ void MapWindow::m_drawmap_Click() {
 void MapWindow::m_grid_Click(std::int16_t index) {
     quorvel::m_grid_Click(settings_, *surface_, index);
     surface_->flush();
+    gridOnPicture_ = index;
+    showChoices();
 }
 
 void MapWindow::m_end_Click() {

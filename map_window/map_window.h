@@ -92,7 +92,15 @@ private:
     bool GetETOPO5();
     void createControls();
     void createActions();
-    QActionGroup* entryGroup(const QStringList& captions, const QString& name);
+    // One entry of a menu, or a command of the bar.
+    struct MenuEntry {
+        QString caption;
+    };
+    // Whether one entry of a group carries a check mark: the choice it holds.
+    enum class Marks { None, Choice };
+    QActionGroup* entryGroup(const std::vector<MenuEntry>& entries, const QString& name, Marks marks);
+    QAction* command(const MenuEntry& entry, const char* name);
+    void showChoices();
     static std::int16_t entryOf(const QAction* entry);
     void m_scalepct_Chosen(QAction* entry);
     void m_deg_Chosen(QAction* entry);
@@ -145,6 +153,8 @@ private:
     QAction* m_savemap_ = nullptr;
     QActionGroup* m_help_ = nullptr;
     QAction* prcent_ = nullptr;
+    // The Add Grid entry last laid on the picture since it was drawn, or -1.
+    int gridOnPicture_ = -1;
 };
 
 }  // namespace quorvel

@@ -179,6 +179,43 @@ INSTANTIATE_TEST_SUITE_P(MenusByStage, AccessKeyTest, ::testing::ValuesIn(access
                              return std::string(stageName(info.param.stage)) + "_" + info.param.menu;
                          });
 
+// The check marks follow the choices made with the keys: one entry of each menu that
+// holds a choice, and the grid until a drawing paints over it.
+TEST_F(KeyboardTest, CheckMarksShowTheChoices) {
+    startAt(Stage::StartUp);
+    auto checked = [&](const char* menu) {
+        QStringList names;
+        for (QAction* a : window_->findChild<QMenu*>(menu)->actions())
+            if (a->isChecked()) names << a->objectName();
+        return names.join(' ').toStdString();
+    };
+    auto choose = [&](Qt::Key menu, int downs) {
+        press(menu, Qt::AltModifier);
+        for (int i = 0; i < downs; ++i) press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    };
+    EXPECT_EQ(checked("m_scale"), "m_scalepct(2)");
+    EXPECT_EQ(checked("m_long"), "m_deg(0)");
+    EXPECT_EQ(checked("m_colours"), "m_setcol(0)");
+    EXPECT_EQ(checked("m_g"), "");
+
+    choose(Qt::Key_M, 1);
+    choose(Qt::Key_W, 1);
+    choose(Qt::Key_G, 0);
+    EXPECT_EQ(checked("m_scale"), "m_scalepct(1)");
+    EXPECT_EQ(checked("m_long"), "m_deg(1)");
+    EXPECT_EQ(checked("m_g"), "m_grid(0)");
+    choose(Qt::Key_G, 1);
+    EXPECT_EQ(checked("m_g"), "m_grid(1)");
+
+    choose(Qt::Key_C, 1);  // Green/blue (land relief), which draws
+    ASSERT_TRUE(waitForDrawingEnd());
+    EXPECT_EQ(checked("m_colours"), "m_setcol(1)");
+    EXPECT_EQ(checked("m_g"), "");
+    EXPECT_EQ(settings_.MapWidth, 800);
+    EXPECT_EQ(settings_.MeridianMode, 1);
+}
+
 // Left and Right go through every item that can be chosen, in order and round again,
 // opening each menu on the way; across wrapped rows as along one.
 class ArrowKeyTest : public KeyboardTest, public ::testing::WithParamInterface<int> {};

@@ -15,13 +15,15 @@ struct Item {
     QString caption;
 };
 
+// The entries' captions; in a menu that holds a choice every entry but a separator
+// carries a check mark when it is the one chosen.
 void expectCaptions(const QList<QAction*>& actions, const std::vector<QString>& expected,
-                    const char* where) {
+                    const char* where, bool choice = false) {
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size())) << where;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         QAction* a = actions[static_cast<qsizetype>(i)];
         EXPECT_EQ(a->isSeparator() ? QString("-") : a->text(), expected[i]) << where << " " << i;
-        EXPECT_FALSE(a->isCheckable()) << where << " " << i;
+        EXPECT_EQ(a->isCheckable(), choice && !a->isSeparator()) << where << " " << i;
     }
 }
 
@@ -47,19 +49,20 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
     expectCaptions(entries("m_file"), {"E&xit"}, "File");
     expectCaptions(entries("m_scale"),
                    {"640 x 320", "800 x 400", "1024x512", "1200x600", "1600x800", "4320x2160"},
-                   "Map Size");
+                   "Map Size", true);
     expectCaptions(entries("m_long"),
                    {QString::fromUtf16(u"Centre meridian 180\u00B0"),
                     QString::fromUtf16(u"Centre meridian 000\u00B0")},
-                   "World Map Type");
-    expectCaptions(entries("m_g"), {"10 degree", "30 degree"}, "Add Grid");
+                   "World Map Type", true);
+    expectCaptions(entries("m_g"), {"10 degree", "30 degree"}, "Add Grid", true);
     expectCaptions(entries("m_colours"),
                    {"&Green/blue (solid)", "Green/blue (land relief)",
                     "Green/blue (land relief/bathymetry)", "-", "Olive relief",
                     "&Olive relief + bathymetry", "-", "&Coloured Relief (with key)",
                     "&Graduated Relief + bathymetry"},
-                   "Colour Scheme");
+                   "Colour Scheme", true);
     expectCaptions(entries("m_h"), {"&Help File", "&Copyright and Version       "}, "Help");
+
 }
 
 // The rows of the menu-state table: what each stage of a run leaves enabled, in the
