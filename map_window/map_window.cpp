@@ -132,6 +132,8 @@ QActionGroup* MapWindow::entryGroup(const std::vector<MenuEntry>& entries, const
         auto* a = new QAction(entries[i].caption, group);
         a->setObjectName(QString("%1(%2)").arg(name).arg(i));
         a->setData(static_cast<int>(i));
+        a->setShortcut(entries[i].shortcut);
+        a->setShortcutContext(entries[i].reach);
         if (entries[i].caption.isEmpty())
             a->setSeparator(true);
         else
@@ -143,13 +145,17 @@ QActionGroup* MapWindow::entryGroup(const std::vector<MenuEntry>& entries, const
 QAction* MapWindow::command(const MenuEntry& entry, const char* name) {
     auto* a = new QAction(entry.caption, this);
     a->setObjectName(name);
+    a->setShortcut(entry.shortcut);
+    a->setShortcutContext(entry.reach);
     return a;
 }
 
 std::int16_t MapWindow::entryOf(const QAction* entry) { return static_cast<std::int16_t>(entry->data().toInt()); }
 
 void MapWindow::createActions() {
-    m_end_ = command({"E&xit"}, "m_end");
+    // Exit and Help work from the save dialog and the help window too; Save Map only from
+    // the map's own window, where the dialog's Save is not what the key would give.
+    m_end_ = command({"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q), Qt::ApplicationShortcut}, "m_end");
     connect(m_end_, &QAction::triggered, this, &MapWindow::m_end_Click);
 
     std::vector<MenuEntry> sizes;
@@ -175,11 +181,13 @@ void MapWindow::createActions() {
 
     m_drawmap_ = command({"&Display Map      "}, "m_drawmap");
     connect(m_drawmap_, &QAction::triggered, this, &MapWindow::m_drawmap_Click, Qt::QueuedConnection);
-    m_savemap_ = command({"&Save Map      "}, "m_savemap");
+    m_savemap_ = command({"&Save Map      ", QKeySequence(Qt::CTRL | Qt::Key_S)}, "m_savemap");
     m_savemap_->setEnabled(false);
     connect(m_savemap_, &QAction::triggered, this, &MapWindow::m_savemap_Click);
 
-    m_help_ = entryGroup({{"&Help File"}, {"&Copyright and Version       "}}, "m_help", Marks::None);
+    m_help_ = entryGroup({{"&Help File", QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut},
+                          {"&Copyright and Version       "}},
+                         "m_help", Marks::None);
     connect(m_help_, &QActionGroup::triggered, this, &MapWindow::m_help_Chosen);
 
     prcent_ = new QAction("", this);

@@ -5,6 +5,7 @@
 #include "render_map.h"
 #include "twips.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 
 #include <array>
@@ -92,9 +93,13 @@ private:
     bool GetETOPO5();
     void createControls();
     void createActions();
-    // One entry of a menu, or a command of the bar.
+    // One entry of a menu, or a command of the bar: its caption, the key that gives it
+    // without the menus, if any, and whether that key works in the program's other
+    // windows too.
     struct MenuEntry {
         QString caption;
+        QKeySequence shortcut{};
+        Qt::ShortcutContext reach = Qt::WindowShortcut;
     };
     // Whether one entry of a group carries a check mark: the choice it holds.
     enum class Marks { None, Choice };

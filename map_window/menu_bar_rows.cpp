@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTimer>
 
 #include <algorithm>
@@ -15,16 +17,61 @@ namespace quorvel {
 
 namespace {
 
-// Alt pressed and released alone puts a bar into its keyboard mode. Every item's bar
-// would answer, each taking the focus from the one before; the first alone answers, as
-// one bar would.
-class LaterItemStyle : public QProxyStyle {
+// The room beside an item's caption for its shortcut, as a menu shows an entry's.
+int shortcutRoom(const QAction* item, const QFontMetrics& metrics) {
+    const QString keys = item->shortcut().toString(QKeySequence::NativeText);
+    return keys.isEmpty() ? 0 : metrics.horizontalAdvance(keys);
+}
+
+// How the one item of a bar is drawn. Alt pressed and released alone puts a bar into
+// its keyboard mode: every item's bar would answer, each taking the focus from the one
+// before; the first alone answers, as one bar would. A command's shortcut shows to the
+// right of its caption, as an entry of a menu shows its own.
+class ItemStyle : public QProxyStyle {
 public:
+    ItemStyle(const QAction* item, bool answersAlt) : item_(item), answersAlt_(answersAlt) {}
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) return 0;
+        if (hint == SH_MenuBar_AltKeyNavigation && !answersAlt_) return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        QSize s = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (type == CT_MenuBarItem) s.rwidth() += shortcutRoom(item_, option->fontMetrics);
+        return s;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* entry = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuBarItem || !entry) return QProxyStyle::drawControl(element, option, painter, widget);
+        const int room = shortcutRoom(item_, entry->fontMetrics);
+        if (room == 0) return QProxyStyle::drawControl(element, option, painter, widget);
+        // The item's face as the style draws it, then the caption and the keys in
+        // their own parts of it, in the colour the style gives the caption.
+        QStyleOptionMenuItem face = *entry;
+        face.text.clear();
+        QProxyStyle::drawControl(element, &face, painter, widget);
+        const bool enabled = entry->state & State_Enabled;
+        const bool pressed = (entry->state & State_Selected) && (entry->state & State_Sunken);
+        const QPalette::ColorRole role =
+            pressed ? (enabled ? QPalette::HighlightedText : QPalette::Text) : QPalette::ButtonText;
+        int flags = Qt::AlignCenter | Qt::TextShowMnemonic | Qt::TextDontClip | Qt::TextSingleLine;
+        if (!proxy()->styleHint(SH_UnderlineShortcut, entry, widget)) flags |= Qt::TextHideMnemonic;
+        const int margin = (entry->rect.width() - room - entry->fontMetrics.size(Qt::TextShowMnemonic, entry->text).width()) / 2;
+        const QRect caption = entry->rect.adjusted(0, 0, -room, 0);
+        const QRect keys(caption.right() + 1 - margin, entry->rect.top(), room, entry->rect.height());
+        proxy()->drawItemText(painter, caption, flags, entry->palette, enabled, entry->text, role);
+        proxy()->drawItemText(painter, keys, Qt::AlignCenter | Qt::TextSingleLine, entry->palette, enabled,
+                              item_->shortcut().toString(QKeySequence::NativeText), role);
+    }
+
+private:
+    const QAction* item_;
+    bool answersAlt_;
 };
 
 // Wide enough that the ruler puts none of its items out of sight.
@@ -64,11 +111,9 @@ void MenuBarRows::addAction(QAction* action, const QString& widestText) {
     auto* bar = new QMenuBar(this);
     bar->setObjectName(action->objectName() + "Bar");
     bar->setNativeMenuBar(false);
-    if (!bars_.empty()) {
-        auto* style = new LaterItemStyle;
-        style->setParent(bar);
-        bar->setStyle(style);
-    }
+    auto* style = new ItemStyle(action, bars_.empty());
+    style->setParent(bar);
+    bar->setStyle(style);
     bar->addAction(action);
     bar->installEventFilter(this);
     items_.push_back(action);
@@ -127,9 +172,11 @@ void MenuBarRows::measure() {
     trail_ = ruler_->style()->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, ruler_.get());
     widths_.clear();
     int previousRight = -1;
-    for (QAction* a : standIns) {
+    const QFontMetrics metrics(ruler_->font());
+    for (std::size_t i = 0; i < standIns.size(); ++i) {
+        QAction* a = standIns[i];
         const QRect r = ruler_->actionGeometry(a);
-        widths_.push_back(r.isNull() ? 0 : r.width());
+        widths_.push_back(r.isNull() ? 0 : r.width() + shortcutRoom(items_[static_cast<qsizetype>(i)], metrics));
         if (r.isNull()) continue;
         if (previousRight < 0)
             lead_ = r.left();

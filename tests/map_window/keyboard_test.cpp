@@ -1,5 +1,6 @@
 // The window driven from the keyboard through its real widgets: access keys through the
 // menu bar, Left and Right between menus, the scroll bars' keys and Tab.
+#include "help_viewer.h"
 #include "menu_bar_rows.h"
 #include "scroll_layout.h"
 #include "window_fixture.h"
@@ -27,13 +28,13 @@ const char* stageName(Stage s) {
     return "";
 }
 
-// What an access key does: opens a menu, starts a drawing, opens the save dialog, or
-// nothing.
-enum class Effect { Nothing, Opens, Draws, SaveDialog };
+// What an access key or a shortcut does: opens a menu, starts a drawing, opens the save
+// dialog or the help window, or nothing.
+enum class Effect { Nothing, Opens, Draws, SaveDialog, Help };
 
 class KeyboardTest : public WindowTest {
 protected:
-    void startAt(Stage stage, int clientWidth = 1100) {
+    void startAt(Stage stage, int clientWidth = 1200) {
         if (stage == Stage::AfterFailedDrawing)
             startWithShortFile("etopo5.raw", 100);
         else
@@ -142,6 +143,8 @@ TEST_P(AccessKeyTest, AltAndTheLetterDoesWhatTheMenuStateAllows) {
             EXPECT_EQ(saveDialog(), nullptr);
             EXPECT_EQ(menuStates(), before);
             break;
+        case Effect::Help:
+            break;
     }
     closeMenus();
     if (QWidget* box = saveDialog()) box->close();
@@ -178,6 +181,42 @@ INSTANTIATE_TEST_SUITE_P(MenusByStage, AccessKeyTest, ::testing::ValuesIn(access
                          [](const ::testing::TestParamInfo<KeyCase>& info) {
                              return std::string(stageName(info.param.stage)) + "_" + info.param.menu;
                          });
+
+// Ctrl+S and F1 follow the rules of Save Map and Help File: Save Map only once a
+// drawing has ended, Help always.
+struct ShortcutCase {
+    Stage stage;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Effect effect;
+};
+
+class ShortcutTest : public KeyboardTest, public ::testing::WithParamInterface<ShortcutCase> {
+protected:
+    ~ShortcutTest() override { delete openHelpViewer(); }
+};
+
+TEST_P(ShortcutTest, KeysGiveTheirCommandWhenItsMenuEntryWould) {
+    const ShortcutCase& c = GetParam();
+    startAt(c.stage);
+    press(c.key, c.modifiers);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(QTest::qWaitFor([&] { return saveDialog() != nullptr; }, c.effect == Effect::SaveDialog ? 2000 : 50),
+              c.effect == Effect::SaveDialog);
+    EXPECT_EQ(openHelpViewer() != nullptr && openHelpViewer()->isVisible(), c.effect == Effect::Help);
+    if (QWidget* box = saveDialog()) box->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByStage, ShortcutTest,
+    ::testing::Values(ShortcutCase{Stage::StartUp, Qt::Key_S, Qt::ControlModifier, Effect::Nothing},
+                      ShortcutCase{Stage::AfterDrawing, Qt::Key_S, Qt::ControlModifier, Effect::SaveDialog},
+                      ShortcutCase{Stage::AfterFailedDrawing, Qt::Key_S, Qt::ControlModifier, Effect::Nothing},
+                      ShortcutCase{Stage::StartUp, Qt::Key_F1, Qt::NoModifier, Effect::Help},
+                      ShortcutCase{Stage::AfterFailedDrawing, Qt::Key_F1, Qt::NoModifier, Effect::Help}),
+    [](const ::testing::TestParamInfo<ShortcutCase>& info) {
+        return std::string(stageName(info.param.stage)) + (info.param.key == Qt::Key_F1 ? "_F1" : "_CtrlS");
+    });
 
 // The check marks follow the choices made with the keys: one entry of each menu that
 // holds a choice, and the grid until a drawing paints over it.
@@ -248,7 +287,7 @@ TEST_P(ArrowKeyTest, LeftAndRightGoThroughTheMenusInOrder) {
     EXPECT_EQ(activeItem(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(OneRowAndWrapped, ArrowKeyTest, ::testing::Values(1100, 800, 640));
+INSTANTIATE_TEST_SUITE_P(OneRowAndWrapped, ArrowKeyTest, ::testing::Values(1200, 800, 640));
 
 // From 640 pixels up, every item stays on the screen: the bar wraps onto further rows
 // rather than hiding items, and the client area starts below the last row.

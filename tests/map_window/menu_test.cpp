@@ -1,4 +1,5 @@
 #include "image_surface.h"
+#include "menu_bar_rows.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
@@ -63,6 +64,20 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
                    "Colour Scheme", true);
     expectCaptions(entries("m_h"), {"&Help File", "&Copyright and Version       "}, "Help");
 
+    // Three commands have keys of their own, shown beside them.
+    auto keys = [&](const char* name) { return action(name)->shortcut().toString(); };
+    EXPECT_EQ(keys("m_end"), "Ctrl+Q");
+    EXPECT_EQ(keys("m_savemap"), "Ctrl+S");
+    EXPECT_EQ(keys("m_help(0)"), "F1");
+    for (const char* none : {"m_drawmap", "m_help(1)", "m_scalepct(0)", "m_setcol(0)", "m_grid(0)", "m_deg(0)"})
+        EXPECT_TRUE(action(none)->shortcut().isEmpty()) << none;
+    // Save Map's bar is wider by the keys' text than its caption alone needs.
+    QMenuBar* saveBar = window_->menuBarRows()->barOf(action("m_savemap"));
+    QMenuBar plain;
+    plain.setFont(saveBar->font());
+    QAction* caption = plain.addAction(action("m_savemap")->text());
+    EXPECT_EQ(saveBar->actionGeometry(action("m_savemap")).width(),
+              plain.actionGeometry(caption).width() + QFontMetrics(saveBar->font()).horizontalAdvance("Ctrl+S"));
 }
 
 // The rows of the menu-state table: what each stage of a run leaves enabled, in the
