@@ -25,8 +25,9 @@ int shortcutRoom(const QAction* item, const QFontMetrics& metrics) {
 
 // How the one item of a bar is drawn. Alt pressed and released alone puts a bar into
 // its keyboard mode: every item's bar would answer, each taking the focus from the one
-// before; the first alone answers, as one bar would. A command's shortcut shows to the
-// right of its caption, as an entry of a menu shows its own.
+// before; the first alone answers, as one bar would. An item without a caption (the
+// progress before a drawing) shows nothing; the toolkit would draw a stub. A command's
+// shortcut shows to the right of its caption.
 class ItemStyle : public QProxyStyle {
 public:
     ItemStyle(const QAction* item, bool answersAlt) : item_(item), answersAlt_(answersAlt) {}
@@ -48,6 +49,10 @@ public:
                      const QWidget* widget) const override {
         const auto* entry = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element != CE_MenuBarItem || !entry) return QProxyStyle::drawControl(element, option, painter, widget);
+        if (entry->text.isEmpty()) {
+            painter->fillRect(entry->rect, entry->palette.window());
+            return;
+        }
         const int room = shortcutRoom(item_, entry->fontMetrics);
         if (room == 0) return QProxyStyle::drawControl(element, option, painter, widget);
         // The item's face as the style draws it, then the caption and the keys in

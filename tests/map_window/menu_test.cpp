@@ -80,6 +80,21 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
               plain.actionGeometry(caption).width() + QFontMetrics(saveBar->font()).horizontalAdvance("Ctrl+S"));
 }
 
+// Before the first drawing the progress item has no caption and shows nothing: each row
+// of its bar is one plain colour.
+TEST_F(MenuTest, EmptyProgressItemShowsNothing) {
+    startIn();
+    window_->show();
+    QMenuBar* bar = window_->menuBarRows()->barOf(action("prcent"));
+    ASSERT_TRUE(bar->isVisible());
+    const QImage before = bar->grab().toImage();
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            ASSERT_EQ(before.pixel(x, y), before.pixel(0, y)) << x << "," << y;
+    trigger("m_drawmap");
+    EXPECT_NE(bar->grab().toImage(), before) << "the progress shows once there is some";
+}
+
 // The rows of the menu-state table: what each stage of a run leaves enabled, in the
 // order Display Map, Save Map, Map Size, World Map Type, Add Grid, Colour Scheme.
 TEST_F(MenuTest, MenuStatesFollowTheStagesOfARun) {
