@@ -1,5 +1,9 @@
 #include "maps_folder.h"
 
+#include "folder_listing.h"
+
+#include <cstring>
+
 namespace quorvel {
 
 std::string mapsFolderFor(const std::string& folder) {
@@ -8,6 +12,9 @@ std::string mapsFolderFor(const std::string& folder) {
 
 std::string mapFileName(const std::string& typed) {
     if (typed.find(MapFileExtension) != std::string::npos) return typed;
+    const std::size_t length = std::strlen(MapFileExtension);
+    if (typed.size() >= length && toLowerAscii(typed.substr(typed.size() - length)) == toLowerAscii(MapFileExtension))
+        return typed;
     return typed + MapFileExtension;
 }
 

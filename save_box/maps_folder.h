@@ -14,7 +14,7 @@ inline constexpr const char* MapFileExtension = ".BMP";
 std::string mapsFolderFor(const std::string& folder);
 
 // The name a map is saved under: as typed, with ".BMP" appended unless the name already
-// holds it. The search is case-sensitive, so "map.bmp" still gets it.
+// holds it ("a.BMP.old" stays as it is) or ends in it in any case ("map.bmp" too).
 std::string mapFileName(const std::string& typed);
 
 // Where a map named saveName is written.

@@ -92,8 +92,12 @@ TEST_F(SaveBoxTest, NamesAreSavedAsTypedWithBmpAppendedUnlessHeld) {
     };
     const std::vector<Case> cases{
         {QStringLiteral("map"), {"map.BMP"}},
-        {QStringLiteral("map.bmp"), {"map.bmp.BMP"}},
+        {QStringLiteral("map.bmp"), {"map.bmp"}},
+        {QStringLiteral("map.Bmp"), {"map.Bmp"}},
         {QStringLiteral("a.BMP.old"), {"a.BMP.old"}},
+        {QStringLiteral("a.bmp.old"), {"a.bmp.old.BMP"}},
+        {QStringLiteral(".bmp"), {".bmp"}},
+        {QStringLiteral("bmp"), {"bmp.BMP"}},
         {QStringLiteral("   "), {"   .BMP"}},
         {QString(), {}},
     };
