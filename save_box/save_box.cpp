@@ -43,8 +43,15 @@ QString errorMessage(const Error& error) {
 
 }  // namespace
 
-SaveBox::SaveBox(MapSettings& settings, const QImage& picture)
-    : QDialog(nullptr), settings_(settings), picture_(picture) {
+// A dialog of its owner, so the window manager keeps it in front of the map's window:
+// a click on the map would otherwise bury it where nothing shows it is still open. Its
+// size is fixed, so it asks for no maximise button, nor a minimise button: with the
+// close box alone its caption fits the frame, where the window manager draws only the
+// buttons asked for.
+SaveBox::SaveBox(MapSettings& settings, const QImage& picture, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      settings_(settings),
+      picture_(picture) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("SaveBox"));
     setWindowTitle(QStringLiteral("Save Map"));
@@ -75,6 +82,7 @@ void SaveBox::createControls() {
     setTabOrder(saveit_, newMap_);
     setTabOrder(newMap_, fileList_);
     saveit_->setFocus();
+
 
     connect(newMap_, &QLineEdit::textChanged, this, &SaveBox::NewMap_Change);
     connect(fileList_, &QListWidget::itemClicked, this, &SaveBox::FileList_Click);

@@ -15,12 +15,13 @@ namespace quorvel {
 
 // The Save Map dialog: works out the maps folder when it is loaded, creates it when
 // missing, lists what it holds and writes the map picture under the name typed or
-// picked. It reads the picture and never changes it. It deletes itself when it closes.
+// picked. It reads the picture and never changes it. Modeless, it stays in front of
+// its owner, the map's window. It deletes itself when it closes.
 class SaveBox : public QDialog {
     Q_OBJECT
 
 public:
-    SaveBox(MapSettings& settings, const QImage& picture);
+    SaveBox(MapSettings& settings, const QImage& picture, QWidget* owner);
 
     // Runs once, before the dialog is first shown.
     void Form_Load();

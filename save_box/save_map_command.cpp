@@ -13,8 +13,8 @@ constexpr int SaveBoxTop = 570;
 
 }  // namespace
 
-SaveMapCommand::SaveMapCommand(MapSettings& settings, const QImage& picture)
-    : settings_(settings), picture_(picture) {}
+SaveMapCommand::SaveMapCommand(MapSettings& settings, const QImage& picture, QWidget& owner)
+    : settings_(settings), picture_(picture), owner_(owner) {}
 
 // The dialog reads the window's picture: it must not outlive it.
 SaveMapCommand::~SaveMapCommand() { delete box_.data(); }
@@ -22,7 +22,7 @@ SaveMapCommand::~SaveMapCommand() { delete box_.data(); }
 void SaveMapCommand::m_savemap_Click() {
     // A dialog that has closed but is not deleted yet counts as unloaded.
     if (!box_ || box_->unloaded()) {
-        box_ = new SaveBox(settings_, picture_);
+        box_ = new SaveBox(settings_, picture_, &owner_);
         box_->Form_Load();
     }
     const bool wasOpen = box_->isVisible();

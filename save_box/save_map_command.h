@@ -15,7 +15,8 @@ class SaveBox;
 // it is not loaded, and places it. The dialog reads the picture, never changes it.
 class SaveMapCommand {
 public:
-    SaveMapCommand(MapSettings& settings, const QImage& picture);
+    // owner: the window the dialog stays in front of.
+    SaveMapCommand(MapSettings& settings, const QImage& picture, QWidget& owner);
     ~SaveMapCommand();
 
     void m_savemap_Click();
@@ -25,6 +26,7 @@ public:
 private:
     MapSettings& settings_;
     const QImage& picture_;
+    QWidget& owner_;
     QPointer<SaveBox> box_;
 };
 

@@ -32,8 +32,8 @@ struct ShownMessage {
     QMessageBox::StandardButtons buttons;
 };
 
-// A current folder of its own, a picture, the Save Map command, and the message boxes
-// it would have shown.
+// A current folder of its own, a picture, the Save Map command with a window to own
+// the dialog, and the message boxes it would have shown.
 class SaveBoxTest : public testing::Test {
 protected:
     SaveBoxTest();
@@ -54,7 +54,8 @@ protected:
     TempFolder folder_;
     MapSettings settings_;
     QImage picture_;
-    SaveMapCommand command_{settings_, picture_};
+    QWidget owner_;
+    SaveMapCommand command_{settings_, picture_, owner_};
     std::vector<ShownMessage> messages_;
 
 private:

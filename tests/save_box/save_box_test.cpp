@@ -152,11 +152,15 @@ QWidget* nextTabStop(QWidget* w) {
     return next;
 }
 
-TEST_F(SaveBoxTest, DialogIsAModelessTopLevelWindowLaidOutInTwips) {
+TEST_F(SaveBoxTest, DialogIsAModelessWindowOfItsOwnerLaidOutInTwips) {
     SaveBox* box = open();
     EXPECT_TRUE(box->isWindow());
-    EXPECT_EQ(box->parentWidget(), nullptr);
+    // Its owner's: kept in front of the map's window, not beneath it.
+    EXPECT_EQ(box->parentWidget(), &owner_);
     EXPECT_FALSE(box->isModal());
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(box->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Save Map"));
     EXPECT_EQ(box->size(), QSize(167, 210));  // 2505 x 3150 twips
     EXPECT_EQ(box->findChild<QWidget*>(QStringLiteral("Frame1"))->geometry(), QRect(4, 0, 161, 209));
