@@ -61,7 +61,7 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
     surface_ = std::make_unique<MapWindowSurface>(
         *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
     renderer_ = std::make_unique<WindowMapRenderer>(settings_, *surface_);
-    saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image(), *this);
+    saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image(), *this, *menuRows_);
     resize(twipsToPixels(RestoredClientWidth),
            twipsToPixels(RestoredClientHeight) +
                menuRows_->heightForWidth(twipsToPixels(RestoredClientWidth)));

@@ -15,8 +15,9 @@ class SaveBox;
 // it is not loaded, and places it. The dialog reads the picture, never changes it.
 class SaveMapCommand {
 public:
-    // owner: the window the dialog stays in front of.
-    SaveMapCommand(MapSettings& settings, const QImage& picture, QWidget& owner);
+    // owner: the window the dialog stays in front of; menus: the part of it the dialog
+    // must leave in sight.
+    SaveMapCommand(MapSettings& settings, const QImage& picture, QWidget& owner, const QWidget& menus);
     ~SaveMapCommand();
 
     void m_savemap_Click();
@@ -24,9 +25,12 @@ public:
     SaveBox* box() const;
 
 private:
+    QPoint place() const;
+
     MapSettings& settings_;
     const QImage& picture_;
     QWidget& owner_;
+    const QWidget& menus_;
     QPointer<SaveBox> box_;
 };
 

@@ -55,7 +55,8 @@ protected:
     MapSettings settings_;
     QImage picture_;
     QWidget owner_;
-    SaveMapCommand command_{settings_, picture_, owner_};
+    QWidget* menus_ = new QWidget(&owner_);
+    SaveMapCommand command_{settings_, picture_, owner_, *menus_};
     std::vector<ShownMessage> messages_;
 
 private:

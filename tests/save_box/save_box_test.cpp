@@ -132,6 +132,24 @@ TEST_F(SaveBoxTest, ClickedEntryGoesIntoNameBoxAndSaveReplacesThatFile) {
     EXPECT_EQ(mapsFolderFiles(), (std::vector<std::string>{"old.BMP", "other.txt"}));
 }
 
+// The frame goes to 0, 570 twips, unless it would cover the owner's menu bar there: on
+// a screen where the bar wraps onto further rows it goes just below the last one.
+TEST_F(SaveBoxTest, DialogStaysClearOfTheMenuBar) {
+    owner_.setGeometry(0, 0, 640, 460);
+    owner_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner_));
+    const QPoint origin = owner_.mapToGlobal(QPoint(0, 0));
+    for (int rows : {1, 2, 3}) {
+        SCOPED_TRACE(rows);
+        menus_->setGeometry(0, 0, 640, 19 * rows);
+        SaveBox* box = open();
+        const int below = origin.y() + 19 * rows;
+        EXPECT_EQ(box->frameGeometry().topLeft(), QPoint(0, std::max(38, below)));
+        box->close();
+        deleteClosed();
+    }
+}
+
 TEST_F(SaveBoxTest, SaveMapWhileOpenMovesTheSameDialogBackWithoutRefreshingItsList) {
     fs::create_directory(mapsFolder());
     writeBytes(mapsFolder() / "a.BMP", {1});
