@@ -81,7 +81,9 @@ void SaveBox::createControls() {
 
     setTabOrder(saveit_, newMap_);
     setTabOrder(newMap_, fileList_);
-    saveit_->setFocus();
+    // The name comes first: typed into a dialog whose focus was on Save, "my map" would
+    // press Save with its blank and write nothing.
+    newMap_->setFocus();
 
 
     connect(newMap_, &QLineEdit::textChanged, this, &SaveBox::NewMap_Change);

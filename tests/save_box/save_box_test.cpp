@@ -190,18 +190,22 @@ TEST_F(SaveBoxTest, DialogIsAModelessWindowOfItsOwnerLaidOutInTwips) {
         EXPECT_EQ(w->font().family(), QStringLiteral("MS Sans Serif"));
         EXPECT_DOUBLE_EQ(w->font().pointSizeF(), 9.75);
     }
-    EXPECT_EQ(box->focusWidget(), saveButton());
+    EXPECT_EQ(box->focusWidget(), nameBox());
     EXPECT_EQ(nextTabStop(saveButton()), nameBox());
     EXPECT_EQ(nextTabStop(nameBox()), fileList());
     EXPECT_EQ(nextTabStop(fileList()), saveButton());
 }
 
-TEST_F(SaveBoxTest, KeyPressRightAfterOpeningClosesWithoutWriting) {
+// Keys pressed right after the dialog opens type the name, blanks and all, and Return
+// saves it.
+TEST_F(SaveBoxTest, TypingRightAfterOpeningNamesTheMap) {
     SaveBox* box = open();
-    QTest::keyClick(box->focusWidget(), Qt::Key_Space);
+    QTest::keyClicks(box->focusWidget(), QStringLiteral("my map"));
+    EXPECT_NE(command_.box(), nullptr);
+    QTest::keyClick(box->focusWidget(), Qt::Key_Return);
     EXPECT_EQ(command_.box(), nullptr);
     deleteClosed();
-    EXPECT_TRUE(mapsFolderFiles().empty());
+    EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{"my map.BMP"});
 }
 
 TEST_F(SaveBoxTest, BmpHoldsThePicturePixelForPixel) {

@@ -50,8 +50,7 @@ done
 [ -n "$dialog" ] || fail "the Save Map dialog did not open"
 timeout 10 xdotool windowactivate --sync "$dialog" || fail "could not activate the dialog"
 
-# The focus starts on the Save button; Tab reaches the name box, the access key saves.
-xdotool key Tab
+# The focus starts in the name box; the access key saves.
 xdotool type --delay 30 bykeys
 xdotool key alt+s
 
