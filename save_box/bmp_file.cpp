@@ -29,7 +29,7 @@ void writeBmpFile(const QImage& picture, const std::filesystem::path& path) {
     try {
         writeImageFile(picture, path, "bmp");
     } catch (const FileError& failure) {
-        throw saveError(failure);
+        throw BmpFileError(saveError(failure), path.string() + ": " + failure.what());
     }
 }
 

@@ -135,10 +135,11 @@ void SaveBox::saveit_Click() {
         const std::string path = mapFilePath(settings_.MapsFolder, settings_.SaveName);
         try {
             writeBmpFile(picture_, path);
-        } catch (const Error& error) {
+        } catch (const BmpFileError& error) {
             // Ending the program here would throw away the map on screen: say what
-            // went wrong and leave the dialog as it was, to try another name or place.
-            showStopMessage(this, errorMessage(error));
+            // went wrong, and where, and leave the dialog as it was, to try another
+            // name or place.
+            showStopMessage(this, errorMessage(error) + QLatin1Char('\n') + qtName(error.detail()));
             return;
         }
     }

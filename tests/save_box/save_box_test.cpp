@@ -1,6 +1,8 @@
 #include "save_box_fixture.h"
 
 #include "bmp_file.h"
+#include "error.h"
+#include "qt_paths.h"
 #include "elevation_file.h"
 #include "image_surface.h"
 #include "map_request.h"
@@ -76,7 +78,12 @@ TEST_F(SaveBoxTest, MapsAsFileIsReportedAndAFailedSaveKeepsProgramAndDialog) {
 
     typeAndSave(QStringLiteral("map"));
     ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_[1].text, QStringLiteral("Error 75: Path/File access error"));
+    // The error's number and text, then the file and what the system said of it.
+    const QStringList lines = messages_[1].text.split('\n');
+    ASSERT_EQ(lines.size(), 2) << messages_[1].text.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Error 75: Path/File access error"));
+    EXPECT_TRUE(lines[1].startsWith(qtPath(mapsFolder() / "map.BMP") + ": ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << lines[1].toStdString();
     EXPECT_EQ(messages_[1].icon, QMessageBox::Critical);
     EXPECT_EQ(messages_[1].title, QStringLiteral("Quorvel"));
     ASSERT_NE(command_.box(), nullptr);
@@ -249,8 +256,11 @@ TEST_F(SaveBoxTest, FailedWriteLeavesTheExistingFileWhole) {
         typeAndSave(QStringLiteral("keep"));
     }
     ASSERT_EQ(messages_.size(), 1u);
-    // Past the size limit the system's own reason is shown, in its own words.
-    EXPECT_EQ(messages_[0].text, QStringLiteral("Error %1: %2").arg(EFBIG).arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    // Past the size limit the system's own reason is shown, in its own words, with the
+    // file.
+    EXPECT_EQ(messages_[0].text, QString::fromStdString(errorBoxText(systemError(EFBIG))) + '\n' +
+                                     qtPath(mapsFolder() / "keep.BMP") + ": cannot write: " +
+                                     QString::fromLocal8Bit(std::strerror(EFBIG)));
     ASSERT_NE(command_.box(), nullptr);
     EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));
     EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before);

@@ -1,4 +1,5 @@
 #include "bmp_file.h"
+#include "error.h"
 #include "mounted_folder.h"
 #include "qt_paths.h"
 #include "save_box_fixture.h"
@@ -27,14 +28,18 @@ protected:
         writeBmpFile(patternPicture(16, 8), mapsFolder() / "keep.BMP");
         before_ = readBytes(mapsFolder() / "keep.BMP");
     }
-    // The save fails with its error shown, the dialog stays with the name as typed, and
-    // nothing in the folder changes.
-    void expectFailedSave(const QString& errorStart) {
+    // The save fails with its error shown, then the file and the system's reason; the
+    // dialog stays with the name as typed, and nothing in the folder changes.
+    void expectFailedSave(const Error& error, int cause) {
         open();
         typeAndSave(QStringLiteral("keep"));
         ASSERT_EQ(messages_.size(), 1u);
         EXPECT_EQ(messages_[0].title, QStringLiteral("Quorvel"));
-        EXPECT_TRUE(messages_[0].text.startsWith(errorStart)) << messages_[0].text.toStdString();
+        const QStringList lines = messages_[0].text.split('\n');
+        ASSERT_EQ(lines.size(), 2) << messages_[0].text.toStdString();
+        EXPECT_EQ(lines[0].toStdString(), errorBoxText(error));
+        EXPECT_TRUE(lines[1].startsWith(qtPath(mapsFolder() / "keep.BMP") + ": ")) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].endsWith(QString::fromLocal8Bit(std::strerror(cause)))) << lines[1].toStdString();
         ASSERT_NE(command_.box(), nullptr);
         EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));
         EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before_);
@@ -49,7 +54,7 @@ TEST_F(SaveFaultTest, AReadOnlyMapsFolderKeepsTheEarlierMapAndTheDialog) {
     if (::geteuid() != 0) {
         keepEarlierMap();
         fs::permissions(mapsFolder(), fs::perms::owner_read | fs::perms::owner_exec);
-        expectFailedSave(QStringLiteral("Error 75: Path/File access error"));
+        expectFailedSave(pathFileAccessError(), EACCES);
         fs::permissions(mapsFolder(), fs::perms::owner_all);
     } else {
         // Permissions do not stop root: a read-only file system does.
@@ -57,7 +62,7 @@ TEST_F(SaveFaultTest, AReadOnlyMapsFolderKeepsTheEarlierMapAndTheDialog) {
         if (!maps.mounted()) GTEST_SKIP() << "cannot mount a file system here: " << maps.problem();
         keepEarlierMap();
         ASSERT_TRUE(maps.makeReadOnly(true));
-        expectFailedSave(QStringLiteral("Error 75: Path/File access error"));
+        expectFailedSave(pathFileAccessError(), EROFS);
         ASSERT_TRUE(maps.makeReadOnly(false));
     }
     // Once the folder can be written, the same dialog saves the map.
@@ -73,7 +78,7 @@ TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
     MountedFolder maps(mapsFolder(), "size=64k");
     if (!maps.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << maps.problem();
     keepEarlierMap();
-    expectFailedSave(QStringLiteral("Error %1: %2").arg(ENOSPC).arg(QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    expectFailedSave(systemError(ENOSPC), ENOSPC);
 }
 
 // What stands at the map's name in the maps folder: a file is replaced, through a link
@@ -135,7 +140,7 @@ TEST_F(SaveFaultTest, OnlyAFileOrALinkToOneIsReplaced) {
             EXPECT_EQ(QImage(qtPath(kept)).convertToFormat(QImage::Format_RGB32), picture_);
         } else {
             ASSERT_EQ(messages_.size(), 1u);
-            EXPECT_EQ(messages_[0].text, QStringLiteral("Error 75: Path/File access error"));
+            EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("Error 75: Path/File access error\n")));
             ASSERT_NE(command_.box(), nullptr);
             command_.box()->close();
         }
