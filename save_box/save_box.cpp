@@ -3,6 +3,7 @@
 #include "bmp_file.h"
 #include "error.h"
 #include "folders.h"
+#include "message_box.h"
 #include "maps_folder.h"
 #include "qt_paths.h"
 #include "save_messages.h"
@@ -12,9 +13,12 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace quorvel {
 
@@ -129,10 +133,29 @@ void SaveBox::FileList_Click() {
     if (item && item->isSelected()) newMap_->setText(item->text());
 }
 
+// A map already saved under the name is replaced only when the user says so; Escape,
+// or closing the question, keeps it.
+bool SaveBox::mayReplace(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return true;
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ProgramTitle),
+                    QStringLiteral("%1 already exists in the Maps folder.\nDo you want to replace it?")
+                        .arg(qtName(settings_.SaveName)),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QStringLiteral("&Keep"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    runMessageBox(box);
+    return box.clickedButton() == replace;
+}
+
 void SaveBox::saveit_Click() {
     if (!newMap_->text().isEmpty()) {
         settings_.SaveName = mapFileName(localName(newMap_->text()));
         const std::string path = mapFilePath(settings_.MapsFolder, settings_.SaveName);
+        if (!mayReplace(path)) return;
         try {
             writeBmpFile(picture_, path);
         } catch (const BmpFileError& error) {

@@ -15,8 +15,9 @@ namespace quorvel {
 
 // The Save Map dialog: works out the maps folder when it is loaded, creates it when
 // missing, lists what it holds and writes the map picture under the name typed or
-// picked. It reads the picture and never changes it. Modeless, it stays in front of
-// its owner, the map's window. It deletes itself when it closes.
+// picked, asking first before it replaces a map. It reads the picture and never changes
+// it. Modeless, it stays in front of its owner, the map's window. It deletes itself
+// when it closes.
 class SaveBox : public QDialog {
     Q_OBJECT
 
@@ -40,6 +41,7 @@ private:
     void createControls();
     template <typename Step>
     void loadStep(Step step);
+    bool mayReplace(const std::string& path);
 
     MapSettings& settings_;
     const QImage& picture_;

@@ -1,5 +1,6 @@
 #include "save_box_fixture.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QTest>
 
@@ -19,7 +20,19 @@ SaveBoxTest::SaveBoxTest() : picture_(patternPicture(641, 320)) {
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_.path());
     previousRunner_ = setMessageBoxRunner([this](QMessageBox& box) {
-        messages_.push_back({box.icon(), box.windowTitle(), box.text(), box.standardButtons()});
+        const ShownMessage shown{box.icon(), box.windowTitle(), box.text(), box.standardButtons()};
+        if (box.icon() != QMessageBox::Question) {
+            messages_.push_back(shown);
+            return;
+        }
+        questions_.push_back(shown);
+        box.show();
+        if (answerWithEscape_) {
+            QTest::keyClick(&box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box.buttons())
+            if (box.buttonRole(button) == answer_) button->click();
     });
 }
 

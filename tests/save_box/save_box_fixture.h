@@ -33,7 +33,8 @@ struct ShownMessage {
 };
 
 // A current folder of its own, a picture, the Save Map command with a window to own
-// the dialog, and the message boxes it would have shown.
+// the dialog, the message boxes it would have shown, and the questions it asked with
+// the answer each got.
 class SaveBoxTest : public testing::Test {
 protected:
     SaveBoxTest();
@@ -58,6 +59,11 @@ protected:
     QWidget* menus_ = new QWidget(&owner_);
     SaveMapCommand command_{settings_, picture_, owner_, *menus_};
     std::vector<ShownMessage> messages_;
+    std::vector<ShownMessage> questions_;
+    // How a question is answered: the button of this role is clicked, or the key
+    // pressed when it is Escape.
+    QMessageBox::ButtonRole answer_ = QMessageBox::AcceptRole;
+    bool answerWithEscape_ = false;
 
 private:
     std::filesystem::path previousFolder_;

@@ -139,6 +139,48 @@ TEST_F(SaveBoxTest, ClickedEntryGoesIntoNameBoxAndSaveReplacesThatFile) {
     EXPECT_EQ(mapsFolderFiles(), (std::vector<std::string>{"old.BMP", "other.txt"}));
 }
 
+// A map already there is replaced only when the user says so; Escape keeps it. A new
+// name asks nothing.
+TEST_F(SaveBoxTest, ReplacingAMapAsksFirst) {
+    struct Case {
+        const char* answer;
+        QMessageBox::ButtonRole role;
+        bool escape;
+        bool replaced;
+    };
+    fs::create_directory(mapsFolder());
+    for (Case c : {Case{"Replace", QMessageBox::AcceptRole, false, true}, Case{"Keep", QMessageBox::RejectRole, false, false},
+                   Case{"Escape", QMessageBox::InvalidRole, true, false}}) {
+        SCOPED_TRACE(c.answer);
+        writeBytes(mapsFolder() / "old.BMP", {1, 2, 3});
+        questions_.clear();
+        answer_ = c.role;
+        answerWithEscape_ = c.escape;
+        open();
+        typeAndSave(QStringLiteral("old"));
+        ASSERT_EQ(questions_.size(), 1u);
+        EXPECT_EQ(questions_[0].title, QStringLiteral("Quorvel"));
+        EXPECT_EQ(questions_[0].text, QStringLiteral("old.BMP already exists in the Maps folder.\nDo you want to replace it?"));
+        if (c.replaced) {
+            EXPECT_EQ(readBack(mapsFolder() / "old.BMP"), picture_);
+            EXPECT_EQ(command_.box(), nullptr);
+        } else {
+            EXPECT_EQ(readBytes(mapsFolder() / "old.BMP"), (std::vector<std::uint8_t>{1, 2, 3}));
+            // The dialog stays, with the name, for another one.
+            ASSERT_NE(command_.box(), nullptr);
+            EXPECT_EQ(nameBox()->text(), QStringLiteral("old"));
+            command_.box()->close();
+        }
+        deleteClosed();
+    }
+    questions_.clear();
+    open();
+    typeAndSave(QStringLiteral("new"));
+    EXPECT_TRUE(questions_.empty());
+    EXPECT_EQ(mapsFolderFiles(), (std::vector<std::string>{"new.BMP", "old.BMP"}));
+    EXPECT_TRUE(messages_.empty());
+}
+
 // The frame goes to 0, 570 twips, unless it would cover the owner's menu bar there: on
 // a screen where the bar wraps onto further rows it goes just below the last one.
 TEST_F(SaveBoxTest, DialogStaysClearOfTheMenuBar) {
