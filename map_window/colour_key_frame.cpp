@@ -18,6 +18,8 @@ ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(
     setPalette(face);
     setAutoFillBackground(true);
     placeInTwips(this, KeyFrame);
+    setAccessibleName(QStringLiteral("Colour key"));
+    setAccessibleDescription(QStringLiteral("The heights each colour of the map stands for"));
     for (int row = 0; row < KeyRowCount; ++row) {
         const KeyRow& key = ColourKeyRows[static_cast<std::size_t>(row)];
         auto* label = new QLabel(QString::fromLatin1(key.caption), this);
@@ -32,6 +34,8 @@ ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(
         palette.setColor(QPalette::Window, QColor(key.red, key.green, key.blue));
         swatch->setPalette(palette);
         swatch->setAutoFillBackground(true);
+        // Told apart by what they stand for: "0 to -500 m colour".
+        swatch->setAccessibleName(QString::fromLatin1(key.caption).simplified() + QStringLiteral(" colour"));
         placeInTwips(swatch, keySwatch(row));
     }
     hideButton_ = new QPushButton(QString::fromLatin1(KeyHideCaption), this);
@@ -40,6 +44,7 @@ ColourKeyFrame::ColourKeyFrame(QWidget* parent) : QGroupBox(QString::fromLatin1(
     // The button is pressed by a click, or by Space once Tab has given it the focus.
     hideButton_->setShortcut(QKeySequence());
     placeInTwips(hideButton_, KeyHideButton);
+    hideButton_->setAccessibleDescription(QStringLiteral("Hides the colour key"));
 }
 
 }  // namespace quorvel

@@ -87,8 +87,11 @@ void MapWindow::createControls() {
     // Created first, so it lies beneath everything else.
     dmap_ = new MapPicture(client_);
     dmap_->setObjectName("dmap");
+    dmap_->setAccessibleName(QStringLiteral("Map"));
+
     readout_ = new MapReadout(*dmap_);
     placePicture();
+    describePicture();
 
     altKey_ = new ColourKeyFrame(client_);
     altKey_->hide();
@@ -111,6 +114,10 @@ void MapWindow::createControls() {
     };
     hscrbar_ = makeBar(Qt::Horizontal, "Hscrbar", hscrbarTwips_);
     vscrbar_ = makeBar(Qt::Vertical, "Vscrbar", vscrbarTwips_);
+    hscrbar_->setAccessibleName(QStringLiteral("Map across"));
+    hscrbar_->setAccessibleDescription(QStringLiteral("Moves the map left and right"));
+    vscrbar_->setAccessibleName(QStringLiteral("Map up and down"));
+    vscrbar_->setAccessibleDescription(QStringLiteral("Moves the map up and down"));
     connect(hscrbar_, &QScrollBar::valueChanged, this, &MapWindow::Hscrbar_Change);
     connect(vscrbar_, &QScrollBar::valueChanged, this, &MapWindow::Vscrbar_Change);
 
@@ -321,10 +328,35 @@ void MapWindow::m_drawmap_Click() {
     // The drawing paints over any grid.
     gridOnPicture_ = -1;
     showChoices();
+    drawnMap_ = QStringLiteral("A map being drawn");
+    describePicture();
     readout_->drawingStarted();
     renderer_->m_drawmap_Click();
     surface_->flush();
     if (renderer_->lastPassCompleted()) readout_->drawingCompleted(settings_, renderer_->sampling());
+    drawnMap_ = renderer_->lastPassCompleted() ? drawingDescription()
+                                               : QStringLiteral("An unfinished map: the drawing did not complete");
+    describePicture();
+}
+
+// The map just drawn, for a screen reader: which map, its size, centre meridian and
+// colour scheme.
+QString MapWindow::drawingDescription() const {
+    const QString scheme = QString::fromLatin1(SchemeCaptions[static_cast<std::size_t>(settings_.ColourScheme)]);
+    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5")
+        .arg(file1_.empty() ? QString() : qtName(file1_.front()))
+        .arg(settings_.MapWidth)
+        .arg(settings_.MapWidth / 2)
+        .arg(m_deg_->actions()[settings_.MeridianMode]->text().toLower())
+        .arg(QString(scheme).remove(QLatin1Char('&')));
+}
+
+// What the picture holds: the last drawing, and the grid laid on it since.
+void MapWindow::describePicture() {
+    QString description = drawnMap_.isEmpty() ? QStringLiteral("No map drawn yet") : drawnMap_;
+    if (gridOnPicture_ >= 0)
+        description += QStringLiteral(", with a %1 grid").arg(m_grid_->actions()[gridOnPicture_]->text());
+    dmap_->setAccessibleDescription(description);
 }
 
 void MapWindow::m_grid_Click(std::int16_t index) {
@@ -332,6 +364,7 @@ void MapWindow::m_grid_Click(std::int16_t index) {
     surface_->flush();
     gridOnPicture_ = index;
     showChoices();
+    describePicture();
 }
 
 void MapWindow::m_end_Click() {

@@ -106,6 +106,8 @@ private:
     QActionGroup* entryGroup(const std::vector<MenuEntry>& entries, const QString& name, Marks marks);
     QAction* command(const MenuEntry& entry, const char* name);
     void showChoices();
+    QString drawingDescription() const;
+    void describePicture();
     static std::int16_t entryOf(const QAction* entry);
     void m_scalepct_Chosen(QAction* entry);
     void m_deg_Chosen(QAction* entry);
@@ -160,6 +162,8 @@ private:
     QAction* prcent_ = nullptr;
     // The Add Grid entry last laid on the picture since it was drawn, or -1.
     int gridOnPicture_ = -1;
+    // The last drawing, as a screen reader is told of it; empty before the first.
+    QString drawnMap_;
 };
 
 }  // namespace quorvel

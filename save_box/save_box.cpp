@@ -89,6 +89,12 @@ void SaveBox::createControls() {
     // press Save with its blank and write nothing.
     newMap_->setFocus();
 
+    newMap_->setAccessibleName(QStringLiteral("Map name"));
+    newMap_->setAccessibleDescription(
+        QStringLiteral("The name the map is saved under in the Maps folder; .BMP is added unless the name has it"));
+    fileList_->setAccessibleName(QStringLiteral("Files in the Maps folder"));
+    fileList_->setAccessibleDescription(QStringLiteral("Choosing a file puts its name in the name box"));
+    saveit_->setAccessibleDescription(QStringLiteral("Saves the map under the name and closes the dialog"));
 
     connect(newMap_, &QLineEdit::textChanged, this, &SaveBox::NewMap_Change);
     connect(fileList_, &QListWidget::itemClicked, this, &SaveBox::FileList_Click);

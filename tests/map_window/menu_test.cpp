@@ -3,6 +3,7 @@
 #include "window_fixture.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -176,6 +177,36 @@ TEST_F(MenuTest, HideButtonWorksDuringADrawing) {
     EXPECT_TRUE(shownWhileDrawing);
     EXPECT_TRUE(control("AltKey")->isHidden());
     EXPECT_EQ(action("prcent")->text(), " 100% completed");
+}
+
+// A screen reader is told what each part of the window is: the map's description names
+// the file, size, centre meridian, scheme and grid of what the picture holds.
+TEST_F(MenuTest, ScreenReadersAreToldWhatIsThere) {
+    startIn();
+    auto said = [&](const char* name, QAccessible::Text text) {
+        QAccessibleInterface* part = QAccessible::queryAccessibleInterface(control(name));
+        return part ? part->text(text).toStdString() : std::string("(no interface)");
+    };
+    EXPECT_EQ(said("dmap", QAccessible::Name), "Map");
+    EXPECT_EQ(said("dmap", QAccessible::Description), "No map drawn yet");
+    trigger("m_scalepct(0)");
+    trigger("m_deg(1)");
+    trigger("m_setcol(7)");
+    EXPECT_EQ(said("dmap", QAccessible::Description),
+              "Relief map of etopo5.raw, 640 x 320 pixels, centre meridian 000\u00B0, "
+              "colour scheme Coloured Relief (with key)");
+    trigger("m_grid(1)");
+    trigger("m_deg(0)");
+    EXPECT_EQ(said("dmap", QAccessible::Description),
+              "Relief map of etopo5.raw, 640 x 320 pixels, centre meridian 000\u00B0, "
+              "colour scheme Coloured Relief (with key), with a 30 degree grid");
+    EXPECT_EQ(said("Hscrbar", QAccessible::Name), "Map across");
+    EXPECT_EQ(said("Vscrbar", QAccessible::Name), "Map up and down");
+    EXPECT_EQ(said("AltKey", QAccessible::Name), "Colour key");
+    EXPECT_EQ(said("Picture1(0)", QAccessible::Name), "0 to -500 m colour");
+    EXPECT_EQ(said("Picture1(12)", QAccessible::Name), "over 5300 m colour");
+    EXPECT_EQ(said("HideButton", QAccessible::Name), "Hide");
+    EXPECT_EQ(said("HideButton", QAccessible::Description), "Hides the colour key");
 }
 
 TEST_F(MenuTest, MapSizeSetsTheSizeAndStepAndKeepsThePicture) {

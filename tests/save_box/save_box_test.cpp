@@ -10,6 +10,7 @@
 #include "render_map.h"
 #include "temp_folder.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFile>
 #include <QTest>
@@ -243,6 +244,16 @@ TEST_F(SaveBoxTest, DialogIsAModelessWindowOfItsOwnerLaidOutInTwips) {
     EXPECT_EQ(nextTabStop(saveButton()), nameBox());
     EXPECT_EQ(nextTabStop(nameBox()), fileList());
     EXPECT_EQ(nextTabStop(fileList()), saveButton());
+    // What a screen reader says of each control.
+    auto said = [](QWidget* w, QAccessible::Text text) {
+        return QAccessible::queryAccessibleInterface(w)->text(text).toStdString();
+    };
+    EXPECT_EQ(said(nameBox(), QAccessible::Name), "Map name");
+    EXPECT_EQ(said(fileList(), QAccessible::Name), "Files in the Maps folder");
+    EXPECT_EQ(said(saveButton(), QAccessible::Name), "Save");
+    for (QWidget* w : {static_cast<QWidget*>(nameBox()), static_cast<QWidget*>(fileList()),
+                       static_cast<QWidget*>(saveButton())})
+        EXPECT_FALSE(said(w, QAccessible::Description).empty()) << w->objectName().toStdString();
 }
 
 // Keys pressed right after the dialog opens type the name, blanks and all, and Return
