@@ -17,6 +17,7 @@
 #include "program_texts.h"
 #include "qt_paths.h"
 #include "save_map_command.h"
+#include "screen_fit.h"
 #include "scroll_layout.h"
 #include "twips_geometry.h"
 
@@ -62,9 +63,11 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
         *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
     renderer_ = std::make_unique<WindowMapRenderer>(settings_, *surface_);
     saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image(), *this, *menuRows_);
-    resize(twipsToPixels(RestoredClientWidth),
-           twipsToPixels(RestoredClientHeight) +
-               menuRows_->heightForWidth(twipsToPixels(RestoredClientWidth)));
+    // Restored, the window has its own size, or less where the screen is smaller. The
+    // menu bar takes as many rows as that width needs.
+    const int width = sizeFittingScreen(*this, {twipsToPixels(RestoredClientWidth), 0}).width();
+    resize(sizeFittingScreen(
+        *this, {width, twipsToPixels(RestoredClientHeight) + menuRows_->heightForWidth(width)}));
     layout()->activate();
 }
 
