@@ -8,7 +8,11 @@
 #include <set>
 #include <string>
 
+class QAction;
+class QLabel;
+class QLineEdit;
 class QTextBrowser;
+class QToolBar;
 
 namespace quorvel {
 
@@ -35,7 +39,10 @@ using HelpCallObserver = std::function<void(const HelpCall&)>;
 HelpCallObserver setHelpCallObserver(HelpCallObserver observer);
 
 // The help window: a modeless window of the program showing a help file's text, or,
-// when the file cannot be read, what kept it from being read.
+// when the file cannot be read, what kept it from being read. Links are followed as in
+// a browser, with Back and Forward (Alt+Left, Alt+Right); Find (Ctrl+F) looks for a
+// word, F3 and Shift+F3 for the next and previous place; Escape closes the find bar,
+// or else the window.
 class HelpViewer : public QWidget {
     Q_OBJECT
 
@@ -48,9 +55,22 @@ public:
     bool removeOwner(std::int32_t owner);
 
     QTextBrowser* browser() const { return browser_; }
+    QLineEdit* findBox() const { return findBox_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QAction* addCommand(const QString& caption, const QList<QKeySequence>& keys, const QString& description);
+    void openFind();
+    void closeFind();
+    void find(bool backwards);
+
+    QToolBar* commands_;
     QTextBrowser* browser_;
+    QWidget* findBar_;
+    QLineEdit* findBox_;
+    QLabel* findResult_;
     std::set<std::int32_t> owners_;
 };
 

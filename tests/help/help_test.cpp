@@ -3,11 +3,15 @@
 #include "context_ids.h"
 #include "help_viewer.h"
 #include "map_settings.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -139,6 +143,63 @@ TEST_F(HelpTest, OtherEntriesDoNothing) {
         m_help_Click(settings_, &window_, index);
     EXPECT_TRUE(calls_.empty());
     EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(openHelpViewer(), nullptr);
+}
+
+// The viewer from the keyboard: a link followed with Tab and Return, Back and Forward,
+// Find with its next place and its miss, Escape for the find bar and then the window;
+// and the file read anew when asked for again.
+TEST_F(HelpTest, ViewerFollowsLinksFindsWordsAndClosesWithEscape) {
+    test::TempFolder folder;
+    const std::string file = (folder / "Quorvel.HLP").string();
+    QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/Quorvel.HLP"), QString::fromStdString(file));
+    WinHelp(settings_.HelpOwner, file, HELP_CONTENTS, "B\0\0\0");
+    HelpViewer* viewer = openHelpViewer();
+    ASSERT_NE(viewer, nullptr);
+    QTextBrowser* text = viewer->browser();
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : viewer;
+        QTest::keyClick(target, k, m);
+    };
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    ASSERT_EQ(QApplication::focusWidget(), text);
+
+    key(Qt::Key_Tab);  // the first link of the contents
+    key(Qt::Key_Return);
+    EXPECT_EQ(text->source().fragment(), "what");
+    key(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(text->source().fragment(), "");
+    key(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(text->source().fragment(), "what");
+
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(viewer->findBox()->isVisible());
+    ASSERT_EQ(QApplication::focusWidget(), viewer->findBox());
+    QTest::keyClicks(viewer->findBox(), QStringLiteral("scroll bar"));
+    EXPECT_EQ(text->textCursor().selectedText().toLower(), "scroll bar");
+    const int first = text->textCursor().position();
+    key(Qt::Key_F3);
+    EXPECT_NE(text->textCursor().position(), first) << "F3 finds the next place";
+    QTest::keyClicks(viewer->findBox(), QStringLiteral("zzq"));
+    EXPECT_EQ(viewer->findChild<QLabel*>("findResult")->text(), "Not found");
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(viewer->findBox()->isVisible());
+    EXPECT_TRUE(viewer->isVisible());
+
+    // Asked for again, the file is read as it is now.
+    QFile changed(QString::fromStdString(file));
+    ASSERT_TRUE(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    changed.write("<html><body><p>Changed text</p></body></html>");
+    changed.close();
+    WinHelp(settings_.HelpOwner, file, HELP_CONTENTS, "B\0\0\0");
+    EXPECT_EQ(openHelpViewer(), viewer);
+    EXPECT_EQ(text->toPlainText(), "Changed text");
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(viewer->isVisible());
+    deleteClosed();
     EXPECT_EQ(openHelpViewer(), nullptr);
 }
 
