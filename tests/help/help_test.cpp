@@ -212,8 +212,11 @@ TEST(HelpFileTest, InstalledBesideTheProgramCoveringMenusSchemesMapsAndData) {
           "Save Map", "Help File", "Copyright and Version", "Green/blue (solid)",
           "Green/blue (land relief)", "Green/blue (land relief/bathymetry)", "Olive relief",
           "Olive relief + bathymetry", "Coloured Relief (with key)", "Graduated Relief + bathymetry",
-          "KEY", "Maps", ".BMP", "ETOPO5", "etopo5-import", "ferret-datasets"})
+          "KEY", "Maps", ".BMP", "ETOPO5", "etopo5-import", "ferret-datasets", "pointer readout",
+          "Page Up", "Home and End", "wheel", "Ctrl+S", "Ctrl+Q", "F1", "Alt+Left", "Ctrl+F", "Escape"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(topic))) << topic;
+    // The progress follows Help, on whichever row of the bar that is.
+    EXPECT_FALSE(text.contains(QStringLiteral("right of the menu bar")));
 }
 
 }  // namespace
