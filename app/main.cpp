@@ -2,17 +2,20 @@
 #include "map_settings.h"
 #include "map_window.h"
 #include "quorvel_application.h"
+#include "start_checks.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
+constexpr const char* UsageLine = "Usage: quorvel [--help | --version]\n";
+
 constexpr const char* HelpText =
-    "Usage: quorvel [--help | --version]\n"
     "Draws coloured relief maps of the whole Earth from an ETOPO5 elevation file.\n"
     "\n"
     "The program takes no arguments. It reads the first file of the current folder whose\n"
@@ -21,31 +24,59 @@ constexpr const char* HelpText =
     "4321 heights from 180W to 180E. Saved maps go into the folder Maps of the current\n"
     "folder. Without such a file it says where to put one and ends.\n"
     "\n"
+    "Without a display it says so and exits with status 1; an unknown option or an\n"
+    "argument is refused with status 2. Qt's own options (-platform, -display, -style,\n"
+    "-session, ...) are passed on to Qt.\n"
+    "\n"
     "Options:\n"
     "  -h, --help     Show this help and exit.\n"
     "  -v, --version  Show the version and exit.\n";
 
-// Answered before the application object exists: it would connect to a display first,
-// and a terminal or a build machine has none.
-bool answeredFromCommandLine(int argc, char** argv) {
-    if (argc != 2) return false;
-    const char* argument = argv[1];
-    if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
-        std::fputs(HelpText, stdout);
-        return true;
+// A display that passed the check but still cannot be used (a platform plugin missing,
+// a server that goes away): the toolkit would abort. It says so and ends instead.
+QtMessageHandler toolkitHandler = nullptr;
+void refuseFatal(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (toolkitHandler) toolkitHandler(type, context, message);
+        return;
     }
-    if (std::strcmp(argument, "--version") == 0 || std::strcmp(argument, "-v") == 0) {
-        std::printf("quorvel %s\n", QUORVEL_VERSION);
-        return true;
-    }
-    return false;
+    const std::string reason = message.section(QLatin1Char('\n'), 0, 0).toStdString();
+    std::fprintf(stderr, "quorvel: no display found: %s\n", reason.c_str());
+    std::fflush(stderr);
+    ::_exit(EXIT_FAILURE);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answeredFromCommandLine(argc, argv)) return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    // Answered before the application object exists: it would connect to a display first,
+    // and a terminal or a build machine has none.
+    const quorvel::CommandLine line = quorvel::readCommandLine(argc, argv);
+    switch (line.request) {
+    case quorvel::CommandLine::Request::Help:
+        std::fputs(UsageLine, stdout);
+        std::fputs(HelpText, stdout);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    case quorvel::CommandLine::Request::Version:
+        std::printf("quorvel %s\n", QUORVEL_VERSION);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    case quorvel::CommandLine::Request::Refused:
+        std::fprintf(stderr, "quorvel: %s '%s'\n",
+                     line.refused.front() == '-' ? "unknown option" : "unexpected argument", line.refused.c_str());
+        std::fputs(UsageLine, stderr);
+        std::fputs("Try 'quorvel --help' for more.\n", stderr);
+        return 2;
+    case quorvel::CommandLine::Request::Run:
+        break;
+    }
+    if (const auto missing = quorvel::missingDisplay(line)) {
+        std::fprintf(stderr, "quorvel: %s\n", missing->c_str());
+        return EXIT_FAILURE;
+    }
+
+    toolkitHandler = qInstallMessageHandler(refuseFatal);
     quorvel::QuorvelApplication app(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QUORVEL_APP_ID);
     quorvel::MapSettings settings;
