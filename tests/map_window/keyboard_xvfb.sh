@@ -12,15 +12,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/../support/x_session.sh"
 
 begin_x_test
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" /tmp/quorvel-keyboard-xvfb-shot.png 2>/dev/null &&
-    echo "  last screenshot: /tmp/quorvel-keyboard-xvfb-shot.png" >&2
-  [ -f "$WORK/strip.png" ] && cp "$WORK/strip.png" /tmp/quorvel-keyboard-xvfb-strip.png 2>/dev/null &&
-    echo "  last menu bar read: /tmp/quorvel-keyboard-xvfb-strip.png" >&2
-  [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
-  exit 1
-}
 for tool in xdotool Xvfb openbox import tesseract xwininfo xprop; do
   command -v "$tool" >/dev/null || fail "needs $tool"
 done
@@ -34,47 +25,14 @@ render 1024x512 0 "$WORK/map1024.png"
 render 640x320 0 "$WORK/map640.png"
 render 4320x2160 0 "$WORK/map4320.png"
 
-start_program() {
-  (cd "$WORK" && exec "$QUORVEL") >"$WORK/program.log" 2>&1 &
-  PROGRAM_PID=$!
-  WINDOW="$(wait_for_window '^Quorvel - v' 20)" || fail "no main window"
-  timeout 10 xdotool windowactivate --sync "$WINDOW" >/dev/null || fail "cannot activate the window"
-  wait_until 10 bash -c "xprop -id $WINDOW _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised"
-}
-stop_program() {
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  timeout 10 tail --pid="$PROGRAM_PID" -f /dev/null || kill -9 "$PROGRAM_PID" 2>/dev/null || true
-  PROGRAM_PID=""
-}
-key() { xdotool key --clearmodifiers "$@"; }
 # The map is on the screen: the picture at the client area's top-left corner.
 shows_map() { timeout 20 import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null && "$TOOL" find "$WORK/shot.png" "$1"; }
-drawing_done() { progress_reads "$WINDOW" "$WORK/strip.png" '100% completed'; }
-open_menu() {  # open_menu KEY: the access key opens one menu
-  key "$1"
-  wait_until 5 menu_open || fail "$1 opened no menu"
-}
-close_menus() { key Escape; wait_until 5 no_menu_open || fail "a menu stayed open"; }
-choose() {  # choose KEYS...: keys in an open menu that end with a choice, closing it
-  key "$@"
-  wait_until 5 no_menu_open || fail "the menu did not close after $*"
-}
-client_size() { xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
 # seen_at MAP_X MAP_Y REACH: the map's column and row seen at screenshot pixel 40, 200,
 # looked for near the given ones.
 seen_at() {
   timeout 20 import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null &&
     "$TOOL" locate "$WORK/shot.png" "$WORK/map4320.png" 40 200 160 "$@"
 }
-frame_at() {  # frame_at WINDOW: the frame's top-left corner on the screen
-  local x y extents
-  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $NF }')
-  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $NF }')
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  set -- $extents
-  echo "$((x - $1)) $((y - $3))"
-}
-
 echo "--- 1280x1024: Alt+M after a drawing, then its first entry"
 start_x_session 1280x1024 || fail "no X session"
 start_program

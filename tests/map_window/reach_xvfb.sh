@@ -12,13 +12,6 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/../support/x_session.sh"
 
 begin_x_test
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$WORK/shot.png" ] && cp "$WORK/shot.png" /tmp/quorvel-reach-xvfb-shot.png 2>/dev/null &&
-    echo "  last screenshot: /tmp/quorvel-reach-xvfb-shot.png" >&2
-  [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
-  exit 1
-}
 for tool in xdotool Xvfb openbox import convert tesseract xwininfo xprop; do
   command -v "$tool" >/dev/null || fail "needs $tool"
 done
@@ -29,27 +22,8 @@ for size in 640x320 1024x512 4320x2160; do
     "$WORK/etopo5.raw" >/dev/null || fail "quorvel-render failed"
 done
 
-# start_program [ENV...]: the program in WORK, its window active and maximised.
-start_program() {
-  (cd "$WORK" && exec env "$@" "$QUORVEL") >"$WORK/program.log" 2>&1 &
-  PROGRAM_PID=$!
-  WINDOW="$(wait_for_window '^Quorvel - v' 20)" || fail "no main window"
-  activate
-  wait_until 10 maximised || fail "not maximised"
-}
-stop_program() {
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  timeout 10 tail --pid="$PROGRAM_PID" -f /dev/null || kill -9 "$PROGRAM_PID" 2>/dev/null || true
-  PROGRAM_PID=""
-}
 activate() { timeout 10 xdotool windowactivate --sync "$WINDOW" >/dev/null || fail "cannot activate the window"; }
-maximised() { xprop -id "$WINDOW" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
-key() { xdotool key --clearmodifiers "$@"; }
-open_menu() { key "$1"; wait_until 5 menu_open || fail "$1 opened no menu"; }
-choose() { key "$@"; wait_until 5 no_menu_open || fail "the menu did not close after $*"; }
-drawing_done() { progress_reads "$WINDOW" "$WORK/strip.png" '100% completed'; }
 shot() { timeout 20 import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null; }
-client_size() { xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
 # draw SIZE_KEYS...: Map Size by its keys, then Display Map, to the end of the drawing.
 draw() {
   open_menu alt+m
@@ -62,12 +36,8 @@ shows_map() { shot && "$TOOL" find "$WORK/shot.png" "$1"; }
 # map_at X Y REACH: the 4320 map's column and row seen at the window's pixel 40, 200,
 # looked for within REACH of X, Y.
 map_at() { shot && "$TOOL" locate "$WORK/shot.png" "$WORK/map4320.png" 40 200 160 "$@"; }
-# client_top: where the client area starts below the menu bar's rows, in the window: the
-# first pixel down its left edge that is not the bar's grey.
-client_top() {
-  shot && convert "$WORK/shot.png" -crop 1x300+0+0 -depth 8 txt:"$WORK/edge.txt" &&
-    awk -F'[(),: ]+' 'NR > 1 && !($3 == $4 && $4 == $5) { print $2; exit }' "$WORK/edge.txt"
-}
+# client_top: where the client area starts below the menu bar's rows, in the window.
+client_top() { shot && bar_end "$WORK/shot.png"; }
 # frame_fits WINDOW: the window's frame, as the window manager reports it, lies on the
 # screen.
 frame_fits() {
@@ -218,18 +188,7 @@ shot
 # Each map pixel is two by two screen pixels; the half-size screenshot is the map.
 convert "$WORK/shot.png" -sample 50% "$WORK/half.png"
 read -r left top < <("$TOOL" find "$WORK/half.png" "$WORK/map640.png") || fail "the 640x320 map is not in the window"
-# The tooltip is a small window of the program's own; tesseract reads it, enlarged.
-tip_reads() {
-  local id
-  for id in $(xdotool search --onlyvisible --class quorvel 2>/dev/null); do
-    [ "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')" -lt 80 ] || continue
-    timeout 20 import -window "$id" "$WORK/tip.png" 2>/dev/null &&
-      timeout 20 convert "$WORK/tip.png" -colorspace Gray -resize 200% -bordercolor white -border 20 "$WORK/tip.png" &&
-      timeout 20 tesseract "$WORK/tip.png" - --psm 7 2>/dev/null >"$WORK/tip.txt" &&
-      grep -Eq -- "(^|[^0-9])$1 ?m" "$WORK/tip.txt" && return 0
-  done
-  return 1
-}
+tip_reads() { tooltip_text "$WORK/tip.txt" && grep -Eq -- "(^|[^0-9])$1 ?m" "$WORK/tip.txt"; }
 # Inside the map, and on its last column and row, whose lower right rounds beside it.
 for pixel in "300 150" "639 100" "10 319"; do
   read -r x y <<<"$pixel"

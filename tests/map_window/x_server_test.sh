@@ -12,13 +12,8 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/../support/x_session.sh"
 
 begin_x_test
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
-  exit 1
-}
-
-# start_program FOLDER: runs the program there, in the background.
+# start_program FOLDER: runs the program there, in the background, without waiting for
+# its window.
 start_program() {
   (cd "$1" && exec "$QUORVEL") >"$WORK/program.log" 2>&1 &
   PROGRAM_PID=$!
@@ -32,12 +27,6 @@ wait_program_exit() {
   PROGRAM_PID=""
   return "$status"
 }
-
-key() { xdotool key --clearmodifiers "$@"; }
-# open_menu KEY: the access key opens a menu; choose KEYS...: keys ending in a choice
-# close it.
-open_menu() { key "$1"; wait_until 5 menu_open || fail "$1 opened no menu"; }
-choose() { key "$@"; wait_until 5 no_menu_open || fail "the menu stayed open after $*"; }
 
 # exit_by_menu WHEN: File, Exit ends the program cleanly within 3 seconds.
 exit_by_menu() {
@@ -91,8 +80,7 @@ for _ in $(seq 1 60); do
   found=""
   sleep 0.5  # between screenshots; the loop is bounded
 done
-[ -n "$found" ] || { cp "$WORK/shot.png" /tmp/quorvel-x-server-test-shot.png 2>/dev/null || true
-  fail "the window does not show the map (last screenshot: /tmp/quorvel-x-server-test-shot.png)"; }
+[ -n "$found" ] || fail "the window does not show the map"
 echo "map found at $found in the window"
 
 echo "--- the position and height under the pointer"
@@ -101,18 +89,7 @@ expected="$("$TOOL" readout "$WORK/map/etopo5.raw" 1024 1 300 200)" || fail "no 
 height="$(grep -Eo -- '-?[0-9]+ m$' <<<"$expected" | tr -d ' m-')"
 latitude="$(grep -Eo '^[0-9]+' <<<"$expected")"
 xdotool mousemove --window "$window" $((map_x + 300)) $((map_y + 200))
-# The tooltip is a small window of the program's own; tesseract reads it, enlarged.
-tip_reads() {
-  local id
-  for id in $(xdotool search --onlyvisible --class quorvel 2>/dev/null); do
-    [ "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')" -lt 40 ] || continue
-    timeout 20 import -window "$id" "$WORK/tip.png" 2>/dev/null &&
-      timeout 20 convert "$WORK/tip.png" -colorspace Gray -resize 300% -bordercolor white -border 20 "$WORK/tip.png" &&
-      timeout 20 tesseract "$WORK/tip.png" - --psm 7 2>/dev/null >"$WORK/tip.txt" &&
-      grep -q "$height" "$WORK/tip.txt" && grep -q "^$latitude" "$WORK/tip.txt" && return 0
-  done
-  return 1
-}
+tip_reads() { tooltip_text "$WORK/tip.txt" && grep -q "$height" "$WORK/tip.txt" && grep -q "^$latitude" "$WORK/tip.txt"; }
 wait_until 15 tip_reads || fail "the pointer's readout '$expected' was not seen; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
 echo "readout seen: $(head -1 "$WORK/tip.txt")"
 xdotool mousemove 0 0

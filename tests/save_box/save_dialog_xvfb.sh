@@ -12,12 +12,6 @@ QUORVEL="$(realpath "$1")"
 source "$2"
 
 begin_x_test
-fail() {
-  echo "FAIL: $*" >&2
-  [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
-  ls -la "$WORK/Maps" >&2 2>/dev/null || true
-  exit 1
-}
 for tool in xdotool Xvfb openbox import convert tesseract xwininfo xprop; do
   command -v "$tool" >/dev/null || fail "needs $tool"
 done
@@ -26,25 +20,14 @@ done
 perl -e 'for my $r (1..2160) { print pack("s<*", map { (($r * 37 + $_ * 11) % 9000) - 4000 } 0..4320) }' \
   >"$WORK/etopo5.raw"
 
-key() { xdotool key --clearmodifiers "$@"; }
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 gone() { ! visible "$1"; }
-frame_at() {  # frame_at WINDOW: the frame's top-left corner on the screen
-  local x y extents
-  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $NF }')
-  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $NF }')
-  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-  set -- $extents
-  echo "$((x - $1)) $((y - $3))"
-}
-# The bar's rows end at the first pixel down the map window's right edge (where no item
-# stands, and no dialog) that is not grey.
+# Where the bar's rows end, read down the map window's right edge, where no item stands
+# and no dialog.
 menu_bottom() {
   local width
   width=$(xwininfo -id "$WINDOW" | awk '/Width:/ { print $2 }')
-  timeout 20 import -window "$WINDOW" "$WORK/main.png" 2>/dev/null &&
-    convert "$WORK/main.png" -crop "1x300+$((width - 30))+0" -depth 8 txt:"$WORK/edge.txt" &&
-    awk -F'[(),: ]+' 'NR > 1 && !($3 == $4 && $4 == $5) { print $2; exit }' "$WORK/edge.txt"
+  timeout 20 import -window "$WINDOW" "$WORK/main.png" 2>/dev/null && bar_end "$WORK/main.png" $((width - 30))
 }
 # open_dialog: Ctrl+S in the map's window, and the dialog active.
 open_dialog() {
@@ -62,11 +45,7 @@ save_as() {
 inode() { stat -c %i "$1"; }
 
 start_x_session 1024x768 || fail "no X session"
-(cd "$WORK" && exec "$QUORVEL") >"$WORK/program.log" 2>&1 &
-PROGRAM_PID=$!
-WINDOW="$(wait_for_window '^Quorvel - v' 20)" || fail "no main window"
-timeout 10 xdotool windowactivate --sync "$WINDOW" >/dev/null || fail "cannot activate the window"
-wait_until 10 bash -c "xprop -id $WINDOW _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised"
+start_program
 key alt+d
 # Ctrl+S works once the drawing has ended; until then it does nothing.
 opened() { key ctrl+s; visible '^Save Map$'; }
@@ -74,12 +53,12 @@ wait_until 60 opened || fail "Ctrl+S never opened the save dialog"
 DIALOG="$(wait_for_window '^Save Map$' 10)"
 
 echo "--- the dialog opens just below the menu bar's two rows"
-read -r _ window_top < <(frame_at "$WINDOW")
-bar_end=$(menu_bottom) || fail "cannot read the menu bar"
-[ "$bar_end" -gt 30 ] || fail "the menu bar has one row on this screen ($bar_end pixels)"
+rows_end=$(menu_bottom) || fail "cannot read the menu bar"
+[ "$rows_end" -gt 30 ] || fail "the menu bar has one row on this screen ($rows_end pixels)"
 client_y=$(xwininfo -id "$WINDOW" | awk '/Absolute upper-left Y/ { print $NF }')
-below=$((client_y + bar_end))
-wait_until 5 bash -c "[ \"\$($(declare -f frame_at); frame_at $DIALOG)\" = '0 $below' ]" ||
+below=$((client_y + rows_end))
+frame_below() { [ "$(frame_at "$DIALOG")" = "0 $below" ]; }
+wait_until 5 frame_below ||
   fail "the dialog's frame is at $(frame_at "$DIALOG"), not 0 $below below the bar"
 echo "frame at 0 $below, the bar ending at $below"
 

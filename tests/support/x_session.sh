@@ -67,15 +67,44 @@ open_menus() {
 menu_open() { [ -n "$(open_menus)" ]; }
 no_menu_open() { [ -z "$(open_menus)" ]; }
 
+# bar_end SCREENSHOT [X]: where the menu bar's rows end in a screenshot of the program's
+# window. The bar is grey; it ends at the first pixel down the column at X (0 unless
+# given) that is not.
+bar_end() {
+  convert "$1" -crop "1x300+${2:-0}+0" -depth 8 "txt:$1.edge" &&
+    awk -F'[(),: ]+' 'NR > 1 && !($3 == $4 && $4 == $5) { print $2; found = 1; exit } END { exit !found }' "$1.edge"
+}
+
+# frame_at WINDOW: the top-left corner of the window's frame on the screen.
+frame_at() {
+  local x y extents
+  x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ { print $NF }')
+  y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ { print $NF }')
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  set -- $extents
+  echo "$((x - $1)) $((y - $3))"
+}
+
+# tooltip_text FILE: what tesseract reads, enlarged, in a tooltip the program shows (a
+# small window of its own), into FILE; fails when none is shown.
+tooltip_text() {
+  local id
+  for id in $(xdotool search --onlyvisible --class quorvel 2>/dev/null); do
+    [ "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')" -lt 80 ] || continue
+    timeout 20 import -window "$id" "$1.png" 2>/dev/null &&
+      timeout 20 convert "$1.png" -colorspace Gray -resize 300% -bordercolor white -border 20 "$1.png" &&
+      timeout 20 tesseract "$1.png" - --psm 7 2>/dev/null >"$1" && return 0
+  done
+  return 1
+}
+
 # strip_text WINDOW FILE: the text tesseract reads in the window's menu bar, however
-# many rows it has, from a screenshot enlarged three times. The bar is grey; it ends at
-# the first pixel down the left edge that is not.
+# many rows it has, from a screenshot enlarged three times.
 strip_text() {
   local window="$1" file="$2" rows
   timeout 20 import -window "$window" "$file" 2>/dev/null || return 1
-  rows=$(convert "$file" -crop 1x200+0+0 -depth 8 txt:- |
-    awk -F'[(),: ]+' 'NR > 1 && !($3 == $4 && $4 == $5) { print $2; exit }')
-  [ -n "$rows" ] && [ "$rows" -gt 0 ] || return 1
+  rows=$(bar_end "$file") || return 1
+  [ "$rows" -gt 0 ] || return 1
   timeout 20 convert "$file" -crop "100%x${rows}+0+0" +repage -scale 300% \
     -bordercolor '#EFEFEF' -border 30 "$file" &&
     timeout 20 tesseract "$file" - --psm 6 2>/dev/null
@@ -97,6 +126,47 @@ unthrottle() {
   THROTTLE_PID=""
   kill -CONT "$1" 2>/dev/null || true
 }
+
+# fail MESSAGE: the test fails, leaving its last screenshot and menu bar read in /tmp
+# for a look, and showing what the program said.
+fail() {
+  local name copy
+  echo "FAIL: $*" >&2
+  name="$(basename "$0" .sh)"
+  for copy in shot strip; do
+    [ -f "$WORK/$copy.png" ] && cp "$WORK/$copy.png" "/tmp/quorvel-$name-$copy.png" 2>/dev/null &&
+      echo "  last $copy: /tmp/quorvel-$name-$copy.png" >&2
+  done
+  [ -f "$WORK/program.log" ] && sed 's/^/  program: /' "$WORK/program.log" >&2
+  exit 1
+}
+
+# start_program [ENV...]: the program started in WORK with the environment given, its
+# window in WINDOW, active and maximised.
+start_program() {
+  (cd "$WORK" && exec env "$@" "$QUORVEL") >"$WORK/program.log" 2>&1 &
+  PROGRAM_PID=$!
+  WINDOW="$(wait_for_window '^Quorvel - v' 20)" || fail "no main window"
+  timeout 10 xdotool windowactivate --sync "$WINDOW" >/dev/null || fail "cannot activate the window"
+  wait_until 10 bash -c "xprop -id $WINDOW _NET_WM_STATE | grep -q MAXIMIZED_HORZ" || fail "not maximised"
+}
+stop_program() {
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  timeout 10 tail --pid="$PROGRAM_PID" -f /dev/null || kill -9 "$PROGRAM_PID" 2>/dev/null || true
+  PROGRAM_PID=""
+}
+
+# Keys to the active window; open_menu KEY: an access key that opens one menu; choose
+# KEYS...: keys in an open menu that end with a choice, closing it.
+key() { xdotool key --clearmodifiers "$@"; }
+open_menu() { key "$1"; wait_until 5 menu_open || fail "$1 opened no menu"; }
+close_menus() { key Escape; wait_until 5 no_menu_open || fail "a menu stayed open"; }
+choose() { key "$@"; wait_until 5 no_menu_open || fail "the menu did not close after $*"; }
+
+# The size of WINDOW, its menu bar and client area; drawing_done: its menu bar shows the
+# end of a drawing.
+client_size() { xwininfo -id "$WINDOW" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }'; }
+drawing_done() { progress_reads "$WINDOW" "$WORK/strip.png" '100% completed'; }
 
 # begin_x_test: a scratch folder in WORK, and on exit the program in PROGRAM_PID, the X
 # session and the folder all ended, whatever way the test ends.
