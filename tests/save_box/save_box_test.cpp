@@ -219,8 +219,10 @@ TEST_F(SaveBoxTest, FailedWriteLeavesTheExistingFileWhole) {
         typeAndSave(QStringLiteral("keep"));
     }
     ASSERT_EQ(messages_.size(), 1u);
-    // Past the size limit the system's own reason is shown, in its own words.
-    EXPECT_EQ(messages_[0].text, QStringLiteral("Error %1: %2").arg(EFBIG).arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
+    // Past the size limit the system's own reason is shown, in its own words, under a
+    // number of the system's errors.
+    EXPECT_EQ(messages_[0].text,
+              QStringLiteral("Error %1: %2").arg(10000 + EFBIG).arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
     ASSERT_NE(command_.box(), nullptr);
     EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));
     EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before);
