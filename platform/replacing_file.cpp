@@ -1,13 +1,16 @@
 #include "replacing_file.h"
 
 #include "regular_file.h"
+#include "termination_cleanup.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,25 +87,75 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+constexpr const char* TemporaryPrefix = ".quorvel-";
+constexpr int NameAttempts = 100;
+
+// A file without a name needs /proc to be given one (linkat through /proc/self/fd
+// needs no privilege, unlike AT_EMPTY_PATH).
+bool unnamedFilesCanBeNamed() {
+    static const bool usable = ::access("/proc/self/fd", X_OK) == 0;
+    return usable;
+}
+
+// A new file without a name in folder, or -1 with errno; ENOTSUP where the file system
+// (or the kernel: EISDIR, EINVAL) has no such files.
+int openUnnamed(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+    if (!unnamedFilesCanBeNamed()) {
+        errno = ENOTSUP;
+        return -1;
+    }
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) errno = ENOTSUP;
+    return fd;
+#else
+    (void)folder;
+    errno = ENOTSUP;
+    return -1;
+#endif
+}
+
+// A short name of its own, so that it fits wherever the target's name fits.
+std::filesystem::path temporaryName(const std::filesystem::path& folder) {
+    static std::mutex mutex;
+    static std::mt19937_64 random{std::random_device{}()};
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = TemporaryPrefix;
+    const std::lock_guard lock(mutex);
+    for (int i = 0; i < 6; ++i) name += Letters[random() % (sizeof Letters - 1)];
+    return folder / name;
+}
+
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::filesystem::path& target) {
+ReplacingFile::ReplacingFile(const std::filesystem::path& target) : name_(target) {
     const FileToReplace replaced = fileToReplace(target);
     target_ = replaced.path;
     reportFileSizeLimitAsError();
-    // A short name of its own, so that it fits wherever the target's name fits.
-    std::string name = (folderOf(target_) / ".quorvel-XXXXXX").native();
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) fail("cannot create a temporary file beside it", errno);
-    temporary_ = name;
+    const auto folder = folderOf(target_);
+    fd_ = openUnnamed(folder);
+    int cause = errno;
+    if (fd_ < 0 && cause == ENOTSUP) {
+        const TerminationHeld held;
+        std::string name = (folder / TemporaryPrefix).native() + "XXXXXX";
+        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        cause = errno;
+        if (fd_ >= 0) {
+            temporary_ = name;
+            registerTemporary(temporary_);
+        }
+    }
+    if (fd_ < 0) fail("cannot create a temporary file beside it", cause);
     if (::fchmod(fd_, replaced.mode) != 0) fail("cannot set the mode of the temporary file", errno);
     buffer_.reserve(BufferSize);
 }
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
+void ReplacingFile::check(const std::filesystem::path& target) { ReplacingFile probe(target); }
+
 void ReplacingFile::write(const void* data, std::size_t size) {
-    if (fd_ < 0) throw FileError(EBADF, "cannot write: the file is closed");
+    if (fd_ < 0 || finished_) throw FileError(EBADF, "cannot write: the file is closed");
     if (buffer_.size() + size > BufferSize) flushBuffer();
     if (size >= BufferSize) {
         writeOut(data, size);
@@ -144,16 +197,44 @@ void ReplacingFile::startWriteBack() {
     handedOver_ = written_;
 }
 
-void ReplacingFile::commit() {
-    if (fd_ < 0) throw FileError(EBADF, "cannot write: the file is closed");
+void ReplacingFile::finish() {
+    if (fd_ < 0 || finished_) throw FileError(EBADF, "cannot write: the file is closed");
     flushBuffer();
     if (::fdatasync(fd_) != 0) fail("cannot write", errno);
+    if (temporary_.empty()) nameTemporary();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) fail("cannot write", errno);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0)
-        fail("cannot put the new file in place", errno);
+    finished_ = true;
+}
+
+void ReplacingFile::nameTemporary() {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    const auto folder = folderOf(target_);
+    for (int attempt = 0; attempt < NameAttempts; ++attempt) {
+        const TerminationHeld held;
+        const auto name = temporaryName(folder);
+        if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = name;
+            registerTemporary(temporary_);
+            return;
+        }
+        if (errno != EEXIST) fail("cannot name the temporary file beside it", errno);
+    }
+    fail("cannot name the temporary file beside it", EEXIST);
+}
+
+void ReplacingFile::renameIntoPlace() {
+    if (!finished_ || temporary_.empty()) throw FileError(EBADF, "cannot put the new file in place: it is not finished");
+    const TerminationHeld held;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot put the new file in place", errno);
+    unregisterTemporary(temporary_);
     temporary_.clear();
+}
+
+void ReplacingFile::putInPlace() {
+    renameIntoPlace();
     syncFolder(folderOf(target_));
 }
 
@@ -165,7 +246,11 @@ void ReplacingFile::fail(const std::string& what, int errnoValue) {
 void ReplacingFile::discard() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        const TerminationHeld held;
+        ::unlink(temporary_.c_str());
+        unregisterTemporary(temporary_);
+    }
     temporary_.clear();
     buffer_.clear();
 }
