@@ -3,6 +3,7 @@
 #include "regular_file.h"
 #include "termination_cleanup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include <fcntl.h>
 #include <mutex>
 #include <random>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +128,26 @@ std::filesystem::path temporaryName(const std::filesystem::path& folder) {
     for (int i = 0; i < 6; ++i) name += Letters[random() % (sizeof Letters - 1)];
     return folder / name;
 }
+
+// The renames of sets over one folder take turns. An advisory lock on the folder itself
+// leaves nothing behind; where the file system has no such locks, the sets go unordered.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& folder)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ < 0) return;
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
 
 }  // namespace
 
@@ -259,6 +282,58 @@ void replaceFileWith(const std::filesystem::path& target, const void* data, std:
     ReplacingFile file(target);
     file.write(data, size);
     file.commit();
+}
+
+namespace {
+
+[[noreturn]] void rethrowFor(const FileError& failure, const std::filesystem::path& file) {
+    throw FileError(failure.cause(), failure.what(), file);
+}
+
+}  // namespace
+
+ReplacingFileSet::ReplacingFileSet(const std::vector<std::filesystem::path>& targets) {
+    for (const auto& target : targets) {
+        try {
+            files_.push_back(std::make_unique<ReplacingFile>(target));
+        } catch (const FileError& failure) {
+            rethrowFor(failure, target);
+        }
+    }
+}
+
+void ReplacingFileSet::commit() {
+    for (auto& file : files_) {
+        try {
+            file->finish();
+        } catch (const FileError& failure) {
+            rethrowFor(failure, file->name());
+        }
+    }
+    std::set<std::filesystem::path> folders;
+    for (const auto& file : files_) folders.insert(folderOf(file->target()));
+    {
+        // In the set's order, so that two sets over the same folders never wait for each other.
+        std::vector<std::unique_ptr<FolderLock>> locks;
+        for (const auto& folder : folders) locks.push_back(std::make_unique<FolderLock>(folder));
+        const TerminationHeld held;
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            try {
+                files_[i]->renameIntoPlace();
+            } catch (const FileError& failure) {
+                std::string message = failure.what();
+                if (i > 0) {
+                    message += "; already replaced:";
+                    for (std::size_t done = 0; done < i; ++done) message += " " + files_[done]->name().string();
+                    message += "; not replaced:";
+                    for (std::size_t left = i; left < files_.size(); ++left)
+                        message += " " + files_[left]->name().string();
+                }
+                throw FileError(failure.cause(), message, files_[i]->name());
+            }
+        }
+    }
+    for (const auto& folder : folders) syncFolder(folder);
 }
 
 }  // namespace quorvel

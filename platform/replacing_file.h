@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
     static constexpr std::size_t Stretch = std::size_t{1} << 20;
 
 private:
+    friend class ReplacingFileSet;
+
     void writeOut(const void* data, std::size_t size);
     void flushBuffer();
     void startWriteBack();
@@ -75,5 +78,24 @@ private:
 
 // Replaces target with the bytes given, whole or not at all.
 void replaceFileWith(const std::filesystem::path& target, const void* data, std::size_t size);
+
+// Files that belong together, such as a picture and its world files, replaced together:
+// every target is checked before anything is written, every new file is written and
+// flushed under a temporary name before any is renamed, and then all are renamed in
+// order while termination signals wait. A failure before the renames leaves every target
+// as it was; a rename that fails after others says which targets were replaced. Two sets
+// over the same folder take turns for their renames, so that concurrent runs cannot pair
+// one run's picture with another's world file. Failures throw FileError naming the file.
+class ReplacingFileSet {
+public:
+    explicit ReplacingFileSet(const std::vector<std::filesystem::path>& targets);
+
+    ReplacingFile& operator[](std::size_t i) { return *files_.at(i); }
+    std::size_t size() const noexcept { return files_.size(); }
+    void commit();
+
+private:
+    std::vector<std::unique_ptr<ReplacingFile>> files_;
+};
 
 }  // namespace quorvel
