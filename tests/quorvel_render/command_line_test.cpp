@@ -83,6 +83,11 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--size", "1024x513", "--output", "map.bmp", "etopo5.raw"},
         {"--size", "1024X512", "--output", "map.bmp", "etopo5.raw"},
         {"--size", "640x320", "--size", "800x400", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "0", "--centre", "0", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "1", "--scheme", "2", "--output", "map.bmp", "etopo5.raw"},
+        {"--world-file", "--world-file", "--output", "map.bmp", "etopo5.raw"},
+        {"--help-all"},
+        {"--output", "", "etopo5.raw"},
         {"--centre", "90", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "3", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "6", "--output", "map.bmp", "etopo5.raw"},
@@ -107,13 +112,18 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
     }
 }
 
+// The help starts with the usage line, which names every option the help lists (the
+// manual page's synopsis is made from it) and no other.
 TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
     TempFolder folder;
     ProcessResult help = runRenderCommand({"--help"}, folder.path());
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: quorvel-render [--size 1024x512]", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--output"})
-        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.out.rfind(usageLine() + "\n", 0), 0u) << help.out;
+    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--world-file", "--output"}) {
+        EXPECT_NE(usageLine().find(option), std::string::npos) << option;
+        EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+    }
+    EXPECT_EQ(help.out.find("--help-all"), std::string::npos) << help.out;
 
     ProcessResult version = runRenderCommand({"--version"}, folder.path());
     EXPECT_EQ(version.exitCode, 0);
