@@ -95,7 +95,8 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {
-        return failed(options.output, "out of memory");
+        err << RenderProgramName << ": out of memory\n";
+        return 1;
     } catch (const std::exception& failure) {
         return failed(options.output, failure.what());
     }
