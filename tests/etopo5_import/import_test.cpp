@@ -130,7 +130,8 @@ const RefusedCase refusedCases[] = {
          return (f / "grid.nc").string();
      },
      {}, "not a readable netCDF file: it declares more dimensions than the file holds"},
-    {"CutGeoTiff", cut(wavy("GTiff"), "grid.tif", 0.5), {}, "cannot read it: "},
+    {"CutGeoTiff", cut(wavy("GTiff"), "grid.tif", 0.5), {}, "it is cut short: its cells run to byte 130068"},
+    {"CutCompressedGeoTiff", cut(wavy("GTiff", {"COMPRESS=DEFLATE"}), "grid.tif", 0.5), {}, "cannot read it: "},
     {"CutNetcdf4", cut(wavy("netCDF", {"FORMAT=NC4"}), "grid.nc", 0.5),
      {}, "GDAL cannot read it"},
     {"NorthernRowsWithoutData", raster(northernRowsMissing()), {.resampling = Resampling::Nearest},

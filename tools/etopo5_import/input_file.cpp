@@ -4,6 +4,7 @@
 #include "netcdf_header_check.h"
 #include "regular_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,20 @@ std::filesystem::path fileOfDatasetName(const std::string& name) {
         }
     }
     return best.empty() ? std::filesystem::path(name) : std::filesystem::path(best);
+}
+
+std::optional<std::string> fileProblem(const std::filesystem::path& file) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) return "it is " + fileKind(info.st_mode) + ", not a regular file";
+    return netcdfProblem(fd.get(), static_cast<std::uint64_t>(info.st_size));
+}
+
+std::string problemOfFileBehind(const std::string& input, const std::string& file, const std::string& problem) {
+    if (file == input || std::filesystem::path(file) == fileOfDatasetName(input)) return problem;
+    return "it reads " + file + ": " + problem;
 }
 
 void checkInputFile(const std::string& name) {

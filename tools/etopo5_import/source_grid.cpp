@@ -1,6 +1,9 @@
 #include "source_grid.h"
 
+#include "gdal_file_guard.h"
+#include "gdal_messages.h"
 #include "import_error.h"
+#include "input_file.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -26,11 +29,6 @@ std::string degrees(double value) {
     s.erase(s.find_last_not_of('0') + 1);
     if (s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
-}
-
-std::string lastGdalError(const char* fallback) {
-    const char* message = CPLGetLastErrorMsg();
-    return message && *message ? message : fallback;
 }
 
 std::string subdatasetList(GDALDatasetH dataset) {
@@ -122,11 +120,14 @@ GdalDataset::~GdalDataset() {
 
 SourceGrid openSourceGrid(const std::string& name, int band) {
     SourceGrid grid;
-    CPLErrorReset();
+    resetGdalMessages();
     grid.dataset = GdalDataset(GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                                           nullptr, nullptr, nullptr));
     GDALDatasetH dataset = grid.dataset.get();
-    if (!dataset) throw ImportError(name, "GDAL cannot read it: " + lastGdalError("not a grid it knows"));
+    if (!dataset) {
+        if (auto refusal = takeGuardRefusal()) throw ImportError(name, problemOfFileBehind(name, refusal->file, refusal->problem));
+        throw ImportError(name, "GDAL cannot read it: " + gdalFailure("not a grid it knows"));
+    }
     grid.band = chooseBand(dataset, band, name);
 
     double gt[6] = {};
