@@ -7,6 +7,8 @@
 #include "gdal_file_guard.h"
 #include "gdal_messages.h"
 #include "input_file.h"
+#include "regular_file.h"
+#include "replacing_file.h"
 #include "source_grid.h"
 
 #include <cpl_conv.h>
@@ -45,6 +47,19 @@ auto guarded(const std::string& input, Step&& step) {
         if (auto refusal = takeGuardRefusal())
             throw ImportError(input, problemOfFileBehind(input, refusal->file, refusal->problem));
         throw;
+    }
+}
+
+// The output may be none of the files the input reads: the import would replace the
+// user's grid with its own.
+void checkNotRead(const std::vector<std::filesystem::path>& read, const std::string& input,
+                  const std::filesystem::path& output) {
+    const auto inputFile = fileOfDatasetName(input);
+    for (const auto& file : read) {
+        if (!sameFile(file, output)) continue;
+        if (sameFile(file, inputFile))
+            throw ImportError(output, "it is the input, " + input + ", itself; give the output another name");
+        throw ImportError(output, "it is " + file.string() + ", which the input reads; give the output another name");
     }
 }
 
@@ -96,12 +111,15 @@ private:
 
 }  // namespace
 
-ElevationGrid readElevation(const std::string& input, const ImportOptions& options) {
+ElevationGrid readElevation(const std::string& input, const ImportOptions& options,
+                            const std::filesystem::path& output) {
     setUpGdal();
     checkInputFile(input);
     QuietGdal quiet;
     const SourceGrid source = guarded(input, [&] { return openSourceGrid(input, options.band); });
-    guarded(input, [&] { return checkFilesBehind(source.dataset.get(), input); });
+    auto read = guarded(input, [&] { return checkFilesBehind(source.dataset.get(), input); });
+    read.push_back(fileOfDatasetName(input));
+    if (!output.empty()) checkNotRead(read, input, output);
     ElevationGrid grid;
     HeightRounding rounding(grid, input, options.fill);
     guarded(input, [&] {
@@ -115,7 +133,13 @@ ElevationGrid readElevation(const std::string& input, const ImportOptions& optio
 void importElevation(const std::string& input, const std::filesystem::path& output,
                      const ImportOptions& options) {
     const auto layout = layoutForName(toLowerAscii(output.filename().string()));
-    const ElevationGrid grid = readElevation(input, options);
+    // Before the conversion, which would otherwise be lost.
+    try {
+        ReplacingFile::check(output);
+    } catch (const FileError& failure) {
+        throw ImportError(output, failure.what());
+    }
+    const ElevationGrid grid = readElevation(input, options, output);
     writeElevationFile(output, grid, layout);
 }
 
