@@ -58,10 +58,33 @@ std::uint64_t sizeOf(int fd) {
     return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
+// The archive a /vsi name reads: the longest start of what follows the handler's
+// prefix that names an existing file, braces ({/a b.zip}/grid.tif) taken off; nested
+// names (/vsigzip//vsizip/...) followed down.
+std::filesystem::path archiveOf(const std::string& name) {
+    const auto slash = name.find('/', 1);
+    if (slash == std::string::npos) return {};
+    std::string rest = name.substr(slash + 1);
+    if (rest.rfind("/vsi", 0) == 0) return archiveOf(rest);
+    if (!rest.empty() && rest.front() == '{') {
+        const auto close = rest.find('}');
+        return close == std::string::npos ? std::filesystem::path() : std::filesystem::path(rest.substr(1, close - 1));
+    }
+    std::filesystem::path found;
+    for (std::size_t at = rest.find('/', 1);; at = rest.find('/', at + 1)) {
+        const std::string part = rest.substr(0, at);
+        struct stat info {};
+        if (::stat(part.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) found = part;
+        if (at == std::string::npos) break;
+    }
+    return found;
+}
+
 }  // namespace
 
 std::filesystem::path fileOfDatasetName(const std::string& name) {
     if (exists(name)) return name;
+    if (name.rfind("/vsi", 0) == 0) return archiveOf(name);
     const auto colon = name.find(':');
     if (colon == std::string::npos || colon == 0) return name;
     const std::string rest = name.substr(colon + 1);
@@ -98,9 +121,11 @@ std::string problemOfFileBehind(const std::string& input, const std::string& fil
 }
 
 void checkInputFile(const std::string& name) {
+    const auto file = fileOfDatasetName(name);
+    if (file.empty()) return;
     int opened = -1;
     try {
-        opened = openRegularFileForReading(fileOfDatasetName(name));
+        opened = openRegularFileForReading(file);
     } catch (const FileError& error) {
         throw ImportError(name, std::string("cannot open it: ") + error.what());
     }

@@ -6,10 +6,12 @@
 
 namespace quorvel {
 
-// The file on this machine that a GDAL dataset name reads: the name itself, or the file
+// The file on this machine that a GDAL dataset name reads: the name itself, the file
 // part of a subdataset name such as NETCDF:"grid.nc":elevation or GTIFF_DIR:2:map.tif
-// (the longest part between colons that names an existing file). A name whose file
-// cannot be found is returned as it is, so that opening it reports the system's reason.
+// (the longest part between colons that names an existing file), or the archive a
+// /vsizip/ or /vsigzip/ name reads from. Empty for a name that reads no local file
+// (/vsicurl/, /vsimem/); a name whose file cannot be found is returned as it is, so that
+// opening it reports the system's reason.
 std::filesystem::path fileOfDatasetName(const std::string& name);
 
 // Why file must not be handed to GDAL or the netCDF library, which would hang on it,
