@@ -1,8 +1,12 @@
 #include "render_command_line.h"
 #include "render_test_support.h"
+#include "shell_command.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
 
 namespace quorvel::test {
 namespace {
@@ -124,10 +128,26 @@ TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     EXPECT_EQ(help.out.find("--help-all"), std::string::npos) << help.out;
+    // The README shows the same line.
+    EXPECT_NE(textOf(QUORVEL_README).find("`" + usageLine().substr(std::string("Usage: ").size()) + "`"),
+              std::string::npos);
 
     ProcessResult version = runRenderCommand({"--version"}, folder.path());
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "quorvel-render 0.25\n");
+}
+
+// Help and version that cannot be written fail like any other output.
+TEST(RenderCommandLine, HelpAndVersionIntoAFullDeviceExitOne) {
+    TempFolder folder;
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const auto err = folder / "stderr";
+        const int status = std::system((quoted(QUORVEL_RENDER_COMMAND) + " " + option + " >/dev/full 2>" +
+                                        quoted(err.string())).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(textOf(err), "quorvel-render: cannot write to the standard output: No space left on device\n");
+    }
 }
 
 }  // namespace
