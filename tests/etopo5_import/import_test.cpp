@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A global 1-degree grid whose value at column x is the entry x % 8 of values.
 RasterShape stripes(std::vector<double> values) {
     return {.value = [values](int, int x, int) { return values[static_cast<std::size_t>(x) % values.size()]; }};

@@ -53,8 +53,7 @@ Environment withFaultShim(Environment settings);
 // Waits, at most seconds, for file to appear; says whether it did.
 bool waitForFile(const std::filesystem::path& file, int seconds = 60);
 
-// The names in folder, sorted; the temporary files a tool left behind in it.
-std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// The temporary files a tool left behind in folder, or in a folder inside it.
 std::vector<std::string> temporariesIn(const std::filesystem::path& folder);
 
 inline bool isRoot() { return ::geteuid() == 0; }

@@ -17,6 +17,7 @@ namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::namesIn;
 using test::readBytes;
 using test::TempFolder;
 using test::writeBytes;
@@ -37,13 +38,6 @@ std::vector<std::uint8_t> writeInPieces(ReplacingFile& file) {
         all.insert(all.end(), piece.begin(), piece.end());
     }
     return all;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(ReplacingFile, CommitsEveryByteInOrder) {

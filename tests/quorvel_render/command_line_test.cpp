@@ -105,14 +105,14 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
     };
     TempFolder folder;
     writeElevationFile(folder / "etopo5.raw", false, 1, scrambledHeight);
-    const auto before = folderListing(folder.path());
+    const auto before = namesIn(folder.path());
     for (const QStringList& c : cases) {
         SCOPED_TRACE("arguments: " + c.join(' ').toStdString());
         ProcessResult run = runRenderCommand(c, folder.path());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("Usage: quorvel-render [--size"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(folderListing(folder.path()), before);
+        EXPECT_EQ(namesIn(folder.path()), before);
     }
 }
 
