@@ -111,6 +111,9 @@ std::optional<std::string> fileProblem(const std::filesystem::path& file) {
     if (fd.get() < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+    // A folder never blocks a reader, and some formats are folders of files (an Esri
+    // binary grid): the files read in them are looked at in turn.
+    if (S_ISDIR(info.st_mode)) return std::nullopt;
     if (!S_ISREG(info.st_mode)) return "it is " + fileKind(info.st_mode) + ", not a regular file";
     return netcdfProblem(fd.get(), static_cast<std::uint64_t>(info.st_size));
 }

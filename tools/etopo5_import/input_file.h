@@ -15,11 +15,11 @@ namespace quorvel {
 std::filesystem::path fileOfDatasetName(const std::string& name);
 
 // Why file must not be handed to GDAL or the netCDF library, which would hang on it,
-// crash or read wrong heights: it is not a regular file (a FIFO waits for a writer, a
-// device may never end), or it is a classic netCDF file whose header does not fit it
-// (GDAL's netCDF driver reads a cut one as fill values, without an error). It is opened
-// without waiting. Nothing for a file that can be read, or cannot be opened at all:
-// whoever opens it then says why.
+// crash or read wrong heights: it is neither a regular file nor a folder (a FIFO waits
+// for a writer, a device may never end), or it is a classic netCDF file whose header
+// does not fit it (GDAL's netCDF driver reads a cut one as fill values, without an
+// error). It is opened without waiting. Nothing for a file that can be read, or cannot
+// be opened at all: whoever opens it then says why.
 std::optional<std::string> fileProblem(const std::filesystem::path& file);
 
 // A problem of a file that input reads, as a problem of input: the problem itself when
