@@ -19,11 +19,17 @@ Error badFileNameOrNumberError() { return Error(error_number::BadFileNameOrNumbe
 
 Error fileNotFoundError() { return Error(error_number::FileNotFound, "File not found"); }
 
+Error deviceIOError() { return Error(error_number::DeviceIO, "Device I/O error"); }
+
+Error diskFullError() { return Error(error_number::DiskFull, "Disk full"); }
+
 Error inputPastEndOfFileError() {
     return Error(error_number::InputPastEndOfFile, "Input past end of file");
 }
 
 Error badRecordNumberError() { return Error(error_number::BadRecordNumber, "Bad record number"); }
+
+Error tooManyFilesError() { return Error(error_number::TooManyFiles, "Too many files"); }
 
 Error pathFileAccessError() {
     return Error(error_number::PathFileAccess, "Path/File access error");
@@ -47,8 +53,15 @@ Error systemError(int errnoValue) {
     case EROFS:
     case EISDIR:
         return pathFileAccessError();
+    case ENOSPC:
+        return diskFullError();
+    case EIO:
+        return deviceIOError();
+    case EMFILE:
+    case ENFILE:
+        return tooManyFilesError();
     default:
-        return Error(errnoValue, std::strerror(errnoValue));
+        return Error(error_number::SystemErrorBase + errnoValue, std::strerror(errnoValue));
     }
 }
 

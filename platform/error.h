@@ -25,10 +25,18 @@ inline constexpr int OutOfMemory = 7;
 inline constexpr int SubscriptOutOfRange = 9;
 inline constexpr int BadFileNameOrNumber = 52;
 inline constexpr int FileNotFound = 53;
+inline constexpr int DeviceIO = 57;
+inline constexpr int DiskFull = 61;
 inline constexpr int InputPastEndOfFile = 62;
 inline constexpr int BadRecordNumber = 63;
+inline constexpr int TooManyFiles = 67;
 inline constexpr int PathFileAccess = 75;
 inline constexpr int InvalidPropertyValue = 380;
+// A system error without a number of its own above is shown as SystemErrorBase + its
+// errno value ("Error 10027: File too large" for EFBIG): above every number of the
+// program's own, so that no two causes share a number, and the system's value still
+// readable in the last digits.
+inline constexpr int SystemErrorBase = 10000;
 }  // namespace error_number
 
 Error invalidProcedureCallError();
@@ -37,8 +45,11 @@ Error outOfMemoryError();
 Error subscriptOutOfRangeError();
 Error badFileNameOrNumberError();
 Error fileNotFoundError();
+Error deviceIOError();
+Error diskFullError();
 Error inputPastEndOfFileError();
 Error badRecordNumberError();
+Error tooManyFilesError();
 Error pathFileAccessError();
 Error invalidPropertyValueError();
 
@@ -46,7 +57,9 @@ Error invalidPropertyValueError();
 std::string errorBoxText(const Error& error);
 
 // Maps an operating-system error code to the error the user is shown: the well-known
-// causes get their fixed numbers and texts, anything else keeps the system's own text.
+// causes get the program's numbers and texts (a missing file 53, no access 75, no space
+// 61, an I/O error 57, too many open files 67); anything else keeps the system's own
+// text under SystemErrorBase + errnoValue.
 Error systemError(int errnoValue);
 
 }  // namespace quorvel

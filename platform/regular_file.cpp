@@ -48,4 +48,10 @@ int openRegularFileForReading(const std::filesystem::path& path) {
     return fd;
 }
 
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 }  // namespace quorvel

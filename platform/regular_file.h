@@ -20,4 +20,8 @@ std::string fileKind(mode_t mode);
 // Returns a blocking descriptor, closed on exec; failures throw FileError.
 int openRegularFileForReading(const std::filesystem::path& path);
 
+// Whether a and b, links followed, are one file: the same device and inode, so also two
+// hard links to it. False when either cannot be looked at, such as a name not yet made.
+bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
+
 }  // namespace quorvel

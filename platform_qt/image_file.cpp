@@ -39,13 +39,17 @@ private:
 
 }  // namespace
 
-void writeImageFile(const QImage& image, const std::filesystem::path& file, const char* format) {
-    ReplacingFile out(file);
+void writeImage(const QImage& image, ReplacingFile& out, const char* format) {
     ReplacingDevice device(out);
     QImageWriter writer(&device, format);
     const bool written = writer.write(image);
     if (device.failure()) throw *device.failure();
     if (!written) throw FileError(EIO, "cannot write: " + writer.errorString().toStdString());
+}
+
+void writeImageFile(const QImage& image, const std::filesystem::path& file, const char* format) {
+    ReplacingFile out(file);
+    writeImage(image, out, format);
     out.commit();
 }
 

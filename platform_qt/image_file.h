@@ -13,4 +13,9 @@ namespace quorvel {
 // "cannot write: No space left on device", and leaves the file as it was.
 void writeImageFile(const QImage& image, const std::filesystem::path& file, const char* format);
 
+class ReplacingFile;
+
+// Writes image in format into out, which the caller commits; throws FileError as above.
+void writeImage(const QImage& image, ReplacingFile& out, const char* format);
+
 }  // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace quorvel::test {
@@ -17,12 +18,13 @@ struct Outcome {
     std::string out, err;
 };
 
-// Runs the program with a time limit, so that a hang fails the test instead of stalling it.
+// Runs the program with a time limit, so that a hang fails the test instead of stalling
+// it; its output goes to a file, or to the device given.
 Outcome runImport(const fs::path& folder, const std::vector<std::string>& arguments,
-                  const std::string& program = ETOPO5_IMPORT_PROGRAM) {
+                  const std::string& program = ETOPO5_IMPORT_PROGRAM, const fs::path& out = {}) {
     std::string command = "timeout 60 " + quoted(program);
     for (const auto& argument : arguments) command += " " + quoted(argument);
-    command += " >" + quoted(folder / "stdout") + " 2>" + quoted(folder / "stderr");
+    command += " >" + quoted(out.empty() ? folder / "stdout" : out) + " 2>" + quoted(folder / "stderr");
     const int status = std::system(command.c_str());
     Outcome run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -63,6 +65,11 @@ TEST_F(ImportCommand, MisuseExitsTwoWithTheUsageLine) {
         {"--resampling", "cubic", path("grid.tif"), "a.raw"},
         {"--fill", "32768", path("grid.tif"), "a.raw"},
         {"--fill", "1.5", path("grid.tif"), "a.raw"},
+        {"--band", "1", "--band", "1", path("grid.tif"), "a.raw"},
+        {"--fill", "0", "--fill=7", path("grid.tif"), "a.raw"},
+        {"--resampling", "nearest", "--resampling", "average", path("grid.tif"), "a.raw"},
+        {path("grid.tif"), ""},
+        {"", "a.raw"},
     };
     for (const auto& arguments : misuses) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
@@ -75,11 +82,40 @@ TEST_F(ImportCommand, MisuseExitsTwoWithTheUsageLine) {
     }
 }
 
+// The help starts with the usage line (the manual page's synopsis is made from it), and
+// each option's text is wrapped only where the lines are full.
 TEST_F(ImportCommand, HelpExitsZero) {
     const Outcome run = runImport(runFolder_.path(), {"--help"});
     EXPECT_EQ(run.exitCode, 0);
+    const std::string usage = run.out.substr(0, run.out.find('\n'));
+    EXPECT_EQ(usage, "Usage: etopo5-import [--resampling auto|average|bilinear|nearest] [--band N] "
+                     "[--fill HEIGHT] INPUT OUTPUT");
+    // The README and the data guide show the same line.
+    const std::string synopsis = usage.substr(std::string("Usage: ").size());
+    EXPECT_NE(textOf(QUORVEL_README).find("`" + synopsis + "`"), std::string::npos);
+    EXPECT_NE(textOf(QUORVEL_DATA_GUIDE).find("    " + synopsis + "\n"), std::string::npos);
     for (const char* option : {"--resampling <METHOD>", "--band <N>", "--fill <HEIGHT>"})
         EXPECT_NE(run.out.find(option), std::string::npos) << run.out;
+    const auto from = run.out.find("--resampling <METHOD>"), to = run.out.find("--band <N>");
+    ASSERT_LT(from, to);
+    std::istringstream resampling(run.out.substr(from, to - from));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(resampling, line);) lines.push_back(line);
+    lines.pop_back();  // the next option's indentation
+    ASSERT_GE(lines.size(), 2u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_GE(lines[i].size(), 70u) << lines[i];
+}
+
+// Help and version that cannot be written fail like any other output.
+TEST_F(ImportCommand, HelpAndVersionIntoAFullDeviceExitOne) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const Outcome run = runImport(runFolder_.path(), {option}, ETOPO5_IMPORT_PROGRAM, "/dev/full");
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("etopo5-import: cannot write to the standard output: No space left on device"),
+                  std::string::npos)
+            << run.err;
+    }
 }
 
 TEST_F(ImportCommand, RefusalExitsOneNamingTheFile) {

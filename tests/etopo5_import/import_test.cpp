@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cpl_vsi.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,13 +17,6 @@ namespace quorvel::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A global 1-degree grid whose value at column x is the entry x % 8 of values.
 RasterShape stripes(std::vector<double> values) {
@@ -64,6 +59,66 @@ TEST(ImportOptions, FillAndBandChooseWhatIsRead) {
     importElevation((folder / "bands.tif").string(), folder / "etopo5.dat", {.band = 2});
     heights = readDatFile(folder / "etopo5.dat");
     EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](std::int16_t h) { return h == 200; }));
+}
+
+// Heights in kilometres or feet become metres; a grid without a unit is in metres.
+TEST(ImportUnits, ConvertsLengthsToMetres) {
+    const struct {
+        const char* unit;
+        double value;
+        std::int16_t metres;
+    } cases[] = {
+        {"", 12, 12},         {"metres", 12, 12},        {"m", -12, -12},
+        {"km", 8.848, 8848},  {"Kilometers", -10.9, -10900},
+        {"ft", 29029, 8848},  {"feet", -1000, -305},     {"US survey foot", 1000, 305},
+        {"us-ft", 29029, 8848},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.unit + "'");
+        TempFolder folder;
+        writeRaster(folder / "grid.tif",
+                    {.type = GDT_Float64, .value = [&](int, int, int) { return c.value; }, .unit = c.unit});
+        importElevation((folder / "grid.tif").string(), folder / "etopo5.dat", {.resampling = Resampling::Nearest});
+        const auto heights = readDatFile(folder / "etopo5.dat");
+        EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [&](std::int16_t h) { return h == c.metres; }))
+            << heights[0];
+    }
+}
+
+// A global grid of a single column (each row one height all round) is resampled like any
+// other, not taken for cells without data.
+TEST(ImportShapes, OneColumnRoundTheGlobe) {
+    TempFolder folder;
+    writeRaster(folder / "column.tif", {.width = 1,
+                                        .transform = {0, 360, 0, 90, 0, -1},
+                                        .type = GDT_Int16,
+                                        .value = [](int, int, int y) { return 100.0 + y; }});
+    importElevation((folder / "column.tif").string(), folder / "etopo5.dat", {.resampling = Resampling::Nearest});
+    const auto heights = readDatFile(folder / "etopo5.dat");
+    ASSERT_EQ(heights.size(), 4320u * 2160u);
+    for (int row : {0, 11, 13, 1000, 2159}) {  // inside a source row, not on its edge
+        SCOPED_TRACE(row);
+        for (int c = 0; c < 4320; ++c) ASSERT_EQ(heights[static_cast<std::size_t>(row) * 4320 + c], 100 + row / 12);
+    }
+}
+
+// Names that GDAL reads through its virtual file systems reach it: a grid in a zip
+// archive or a gzip file gives what the grid itself gives.
+TEST(ImportNames, ZipAndGzipNamesAreReadByGdal) {
+    TempFolder folder;
+    writeRaster(folder / "grid.tif", stripes({-3, 7, 1200, -4000}));
+    importElevation((folder / "grid.tif").string(), folder / "direct.dat");
+    const auto bytes = readBytes(folder / "grid.tif");
+    for (const std::string& name : {"/vsizip/" + (folder / "grids.zip").string() + "/grid.tif",
+                                   "/vsigzip/" + (folder / "grid.tif.gz").string()}) {
+        SCOPED_TRACE(name);
+        VSILFILE* out = VSIFOpenL(name.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(VSIFWriteL(bytes.data(), 1, bytes.size(), out), bytes.size());
+        VSIFCloseL(out);
+        importElevation(name, folder / "through.dat");
+        EXPECT_EQ(readBytes(folder / "through.dat"), readBytes(folder / "direct.dat"));
+    }
 }
 
 struct RefusedCase {
@@ -130,7 +185,8 @@ const RefusedCase refusedCases[] = {
          return (f / "grid.nc").string();
      },
      {}, "not a readable netCDF file: it declares more dimensions than the file holds"},
-    {"CutGeoTiff", cut(wavy("GTiff"), "grid.tif", 0.5), {}, "cannot read it: "},
+    {"CutGeoTiff", cut(wavy("GTiff"), "grid.tif", 0.5), {}, "it is cut short: its cells run to byte 130068"},
+    {"CutCompressedGeoTiff", cut(wavy("GTiff", {"COMPRESS=DEFLATE"}), "grid.tif", 0.5), {}, "cannot read it: "},
     {"CutNetcdf4", cut(wavy("netCDF", {"FORMAT=NC4"}), "grid.nc", 0.5),
      {}, "GDAL cannot read it"},
     {"NorthernRowsWithoutData", raster(northernRowsMissing()), {.resampling = Resampling::Nearest},

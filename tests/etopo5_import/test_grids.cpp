@@ -32,6 +32,7 @@ void writeRaster(const std::filesystem::path& file, const RasterShape& shape) {
     for (int b = 1; b <= shape.bands; ++b) {
         GDALRasterBandH band = GDALGetRasterBand(dataset, b);
         if (shape.noData) GDALSetRasterNoDataValue(band, *shape.noData);
+        if (!shape.unit.empty()) GDALSetRasterUnitType(band, shape.unit.c_str());
         for (int y = 0; y < shape.height; ++y) {
             for (int x = 0; x < shape.width; ++x) row[static_cast<std::size_t>(x)] = shape.value(b, x, y);
             if (GDALRasterIO(band, GF_Write, 0, y, shape.width, 1, row.data(), shape.width, 1, GDT_Float64, 0, 0) !=

@@ -33,6 +33,7 @@ struct RasterShape {
     std::function<double(int band, int x, int y)> value = [](int, int, int) { return 0.0; };
     std::string driver = "GTiff";
     std::vector<std::string> creationOptions{};
+    std::string unit{};  // the heights' unit, as the band says it; empty: none
 };
 
 void writeRaster(const std::filesystem::path& file, const RasterShape& shape);

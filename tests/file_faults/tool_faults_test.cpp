@@ -141,13 +141,6 @@ const OutputFault outputFaults[] = {
      0, "it is a folder, not a regular file"},
 };
 
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class OutputFaults : public ::testing::TestWithParam<std::tuple<const Tool*, OutputFault>> {};
 
 // A fault where the output goes exits 1 with the system's reason and the output's name,

@@ -7,10 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    bool complete = false;
-    (void)quorvel::classicHeaderProblem(data, size, size, &complete);
-    // The same bytes as the start of a longer file, so that headers that run on past the
-    // bytes at hand are walked too.
-    (void)quorvel::classicHeaderProblem(data, size, size + std::uint64_t{data[size - 1]} * 4096 + 1, &complete);
+    (void)quorvel::classicHeaderProblem(data, size, size);
+    // The same bytes as the start of a longer file, read on in windows past the bytes at
+    // hand, so that headers that run on are walked too.
+    (void)quorvel::classicHeaderProblem(data, size, size + std::uint64_t{data[size - 1]} * 4096 + 1);
     return 0;
 }

@@ -17,6 +17,7 @@ namespace quorvel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::namesIn;
 using test::readBytes;
 using test::TempFolder;
 using test::writeBytes;
@@ -37,13 +38,6 @@ std::vector<std::uint8_t> writeInPieces(ReplacingFile& file) {
         all.insert(all.end(), piece.begin(), piece.end());
     }
     return all;
-}
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(ReplacingFile, CommitsEveryByteInOrder) {
@@ -80,6 +74,42 @@ TEST(ReplacingFile, ALongestNameIsReplacedAgain) {
         file.commit();
         EXPECT_EQ(readBytes(path), std::vector<std::uint8_t>{round});
     }
+}
+
+// A set is replaced only by its commit, and then whole; a target that cannot be replaced
+// stops the set before any file is written, naming that target.
+TEST(ReplacingFileSet, ReplacesEveryFileOrNone) {
+    TempFolder folder;
+    const std::vector<fs::path> targets{folder / "map.png", folder / "map.pgw", folder / "map.prj"};
+    for (const auto& target : targets) writeBytes(target, OldBytes);
+    const std::vector<std::vector<std::uint8_t>> contents{{1, 1, 1, 1}, {2}, {3, 3}};
+    auto writeAll = [&](ReplacingFileSet& set) {
+        for (std::size_t i = 0; i < set.size(); ++i) set[i].write(contents[i].data(), contents[i].size());
+    };
+    {
+        ReplacingFileSet set(targets);
+        writeAll(set);
+    }
+    for (const auto& target : targets) EXPECT_EQ(readBytes(target), OldBytes);
+    {
+        ReplacingFileSet set(targets);
+        writeAll(set);
+        set.commit();
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) EXPECT_EQ(readBytes(targets[i]), contents[i]);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"map.pgw", "map.png", "map.prj"}));
+
+    fs::remove(targets[1]);
+    fs::create_directory(targets[1]);
+    try {
+        ReplacingFileSet set(targets);
+        FAIL() << "a set with a folder among its targets was begun";
+    } catch (const FileError& refused) {
+        EXPECT_EQ(refused.file(), targets[1]);
+        EXPECT_NE(std::string(refused.what()).find("it is a folder, not a regular file"), std::string::npos);
+    }
+    EXPECT_EQ(readBytes(targets[0]), contents[0]);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"map.pgw", "map.png", "map.prj"}));
 }
 
 bool isRoot() { return ::geteuid() == 0; }

@@ -1,8 +1,12 @@
 #include "render_command_line.h"
 #include "render_test_support.h"
+#include "shell_command.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/wait.h>
 
 namespace quorvel::test {
 namespace {
@@ -83,6 +87,11 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--size", "1024x513", "--output", "map.bmp", "etopo5.raw"},
         {"--size", "1024X512", "--output", "map.bmp", "etopo5.raw"},
         {"--size", "640x320", "--size", "800x400", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "0", "--centre", "0", "--output", "map.bmp", "etopo5.raw"},
+        {"--scheme", "1", "--scheme", "2", "--output", "map.bmp", "etopo5.raw"},
+        {"--world-file", "--world-file", "--output", "map.bmp", "etopo5.raw"},
+        {"--help-all"},
+        {"--output", "", "etopo5.raw"},
         {"--centre", "90", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "3", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "6", "--output", "map.bmp", "etopo5.raw"},
@@ -96,28 +105,49 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
     };
     TempFolder folder;
     writeElevationFile(folder / "etopo5.raw", false, 1, scrambledHeight);
-    const auto before = folderListing(folder.path());
+    const auto before = namesIn(folder.path());
     for (const QStringList& c : cases) {
         SCOPED_TRACE("arguments: " + c.join(' ').toStdString());
         ProcessResult run = runRenderCommand(c, folder.path());
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find("Usage: quorvel-render [--size"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(folderListing(folder.path()), before);
+        EXPECT_EQ(namesIn(folder.path()), before);
     }
 }
 
+// The help starts with the usage line, which names every option the help lists (the
+// manual page's synopsis is made from it) and no other.
 TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
     TempFolder folder;
     ProcessResult help = runRenderCommand({"--help"}, folder.path());
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.out.rfind("Usage: quorvel-render [--size 1024x512]", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--output"})
-        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(help.out.rfind(usageLine() + "\n", 0), 0u) << help.out;
+    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--world-file", "--output"}) {
+        EXPECT_NE(usageLine().find(option), std::string::npos) << option;
+        EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+    }
+    EXPECT_EQ(help.out.find("--help-all"), std::string::npos) << help.out;
+    // The README shows the same line.
+    EXPECT_NE(textOf(QUORVEL_README).find("`" + usageLine().substr(std::string("Usage: ").size()) + "`"),
+              std::string::npos);
 
     ProcessResult version = runRenderCommand({"--version"}, folder.path());
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "quorvel-render 0.25\n");
+}
+
+// Help and version that cannot be written fail like any other output.
+TEST(RenderCommandLine, HelpAndVersionIntoAFullDeviceExitOne) {
+    TempFolder folder;
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        const auto err = folder / "stderr";
+        const int status = std::system((quoted(QUORVEL_RENDER_COMMAND) + " " + option + " >/dev/full 2>" +
+                                        quoted(err.string())).c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_EQ(textOf(err), "quorvel-render: cannot write to the standard output: No space left on device\n");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -132,6 +133,35 @@ TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
     EXPECT_FALSE(fs::exists(folder / "lost.png"));
     EXPECT_FALSE(fs::exists(folder / "lost.pgw"));
     EXPECT_FALSE(fs::exists(folder / "lost.prj"));
+}
+
+// The world file's and the .prj file's names come from the picture's: beside a name
+// that is only an extension too, and in the extension's case.
+TEST(WorldFile, NamesFollowThePicture) {
+    TempFolder folder;
+    fs::create_directory(folder / "sub");
+    const struct {
+        const char* picture;
+        std::vector<std::string> made;  // in the picture's folder
+    } cases[] = {
+        {".png", {".pgw", ".png", ".prj"}},
+        {"sub/.bmp", {".bmp", ".bpw", ".prj"}},
+        {"MAP.PNG", {"MAP.PGW", "MAP.PNG", "MAP.PRJ"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const fs::path picture = folder / c.picture;
+        for (const auto& entry : fs::directory_iterator(picture.parent_path()))
+            if (entry.is_regular_file()) fs::remove(entry.path());
+        ProcessResult run = runRenderCommand(
+            {"--size", "640x320", "--world-file", "--output", c.picture, pathArgument(fullWideFile())}, folder.path());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> made;
+        for (const auto& entry : fs::directory_iterator(picture.parent_path()))
+            if (entry.is_regular_file()) made.push_back(entry.path().filename().string());
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, c.made);
+    }
 }
 
 }  // namespace

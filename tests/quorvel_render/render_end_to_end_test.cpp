@@ -51,7 +51,7 @@ TEST_P(RenderEndToEnd, WritesThePictureOfTheInMemorySurface) {
     const ImageSurface expected =
         referenceMap({input, mapSizeOfWidth(c.mapWidth), c.meridianMode, c.colourScheme}, c.grids);
     EXPECT_TRUE(sameAsImageFile(expected, output));
-    EXPECT_EQ(folderListing(folder.path()), std::vector<std::string>{c.output});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{c.output});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -93,7 +93,7 @@ TEST_P(RenderFailure, ExitsOneAndLeavesTheOutputAlone) {
         TempFolder folder;
         const QStringList args = c.prepare(folder);
         if (outputExists) writeBytes(folder / "map.bmp", OldPicture);
-        const auto before = folderListing(folder.path());
+        const auto before = namesIn(folder.path());
 
         ProcessResult run = runRenderCommand(args, folder.path());
 
@@ -101,7 +101,7 @@ TEST_P(RenderFailure, ExitsOneAndLeavesTheOutputAlone) {
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
-        EXPECT_EQ(folderListing(folder.path()), before);
+        EXPECT_EQ(namesIn(folder.path()), before);
         if (outputExists) {
             EXPECT_EQ(readBytes(folder / "map.bmp"), OldPicture);
         }

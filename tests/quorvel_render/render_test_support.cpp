@@ -96,12 +96,4 @@ ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int1
     return ::testing::AssertionSuccess();
 }
 
-std::vector<std::string> folderListing(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 }  // namespace quorvel::test

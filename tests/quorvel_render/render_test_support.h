@@ -42,6 +42,4 @@ ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int1
 ::testing::AssertionResult sameAsImageFile(const ImageSurface& expected,
                                            const std::filesystem::path& imageFile);
 
-std::vector<std::string> folderListing(const std::filesystem::path& folder);
-
 }  // namespace quorvel::test

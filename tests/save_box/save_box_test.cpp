@@ -309,10 +309,10 @@ TEST_F(SaveBoxTest, FailedWriteLeavesTheExistingFileWhole) {
         typeAndSave(QStringLiteral("keep"));
     }
     ASSERT_EQ(messages_.size(), 1u);
-    // Past the size limit the system's own reason is shown, in its own words, with the
-    // file.
-    EXPECT_EQ(messages_[0].text, QString::fromStdString(errorBoxText(systemError(EFBIG))) + '\n' +
-                                     qtPath(mapsFolder() / "keep.BMP") + ": cannot write: " +
+    // Past the size limit the system's own reason is shown, in its own words, under a
+    // number of the system's errors, with the file.
+    EXPECT_EQ(messages_[0].text, QStringLiteral("Error %1: %2").arg(10000 + EFBIG).arg(QString::fromLocal8Bit(std::strerror(EFBIG))) +
+                                     '\n' + qtPath(mapsFolder() / "keep.BMP") + ": cannot write: " +
                                      QString::fromLocal8Bit(std::strerror(EFBIG)));
     ASSERT_NE(command_.box(), nullptr);
     EXPECT_EQ(nameBox()->text(), QStringLiteral("keep"));

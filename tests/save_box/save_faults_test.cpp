@@ -78,7 +78,8 @@ TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
     MountedFolder maps(mapsFolder(), "size=64k");
     if (!maps.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << maps.problem();
     keepEarlierMap();
-    expectFailedSave(systemError(ENOSPC), ENOSPC);
+    // The disk's own number for no space, not the system's.
+    expectFailedSave(Error(61, "Disk full"), ENOSPC);
 }
 
 // What stands at the map's name in the maps folder: a file is replaced, through a link

@@ -25,6 +25,9 @@ private:
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& file);
 
+// The names in folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
 // A full elevation file of either layout whose height at (record, cell) is given by
 // heightOf; records from 1, cells from 0 as in the file.
 template <typename F>

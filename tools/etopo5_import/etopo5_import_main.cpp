@@ -1,17 +1,23 @@
 // etopo5-import: turns a global longitude-latitude elevation grid into an elevation file.
+#include "command_line.h"
 #include "etopo5_import.h"
 #include "qt_paths.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 #include <unistd.h>
 
 namespace {
 
+// The one usage line: usage errors show it, the help starts with it, and the manual
+// page's synopsis is made from the help.
 constexpr const char* Usage =
     "Usage: etopo5-import [--resampling auto|average|bilinear|nearest] [--band N] [--fill HEIGHT] INPUT OUTPUT";
 constexpr int Refused = 1;
@@ -20,6 +26,14 @@ constexpr int UsageError = 2;
 int usageError(const QString& problem) {
     std::fprintf(stderr, "etopo5-import: %s\n%s\n", qPrintable(problem), Usage);
     return UsageError;
+}
+
+// Help and version into a full disk or a closed pipe fail like any other output.
+int show(const std::string& text) {
+    if (quorvel::writeWhole(stdout, text)) return 0;
+    std::fprintf(stderr, "etopo5-import: cannot write to the standard output%s%s\n", errno ? ": " : "",
+                 errno ? std::strerror(errno) : "");
+    return Refused;
 }
 
 std::optional<quorvel::Resampling> resamplingNamed(const QString& name) {
@@ -41,17 +55,18 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         "Writes a global elevation grid as an elevation file. INPUT is any grid GDAL reads\n"
         "(GeoTIFF, netCDF, GRIB, Esri grids, VRT, ...), by its file name or a GDAL dataset\n"
-        "name such as NETCDF:\"grid.nc\":elevation; it must cover the globe in longitudes\n"
-        "and latitudes. Its heights are resampled with GDAL's warper onto the 5-minute grid\n"
-        "and rounded to whole metres, halves to even. An OUTPUT name that holds \".dat\" (in\n"
+        "name such as NETCDF:\"grid.nc\":elevation or /vsizip/grids.zip/grid.tif; it must\n"
+        "cover the globe in longitudes and latitudes, its heights in metres, kilometres or\n"
+        "feet. Its heights are resampled with GDAL's warper onto the 5-minute grid and\n"
+        "rounded to whole metres, halves to even. An OUTPUT name that holds \".dat\" (in\n"
         "any case) gets 4320 big-endian heights a row from 0 degrees east; any other name\n"
         "gets 4321 little-endian heights a row from 180W to 180E. Rows run from 90N\n"
         "southwards in 2160 steps of 5 minutes. OUTPUT is replaced whole or not at all.");
-    const QCommandLineOption help({"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption help({"h", "help"}, "Displays this help.");
     const QCommandLineOption resampling(
         "resampling",
-        "How heights are resampled: auto (the default: the area average for a finer grid,\n"
-        "bilinear for a coarser one, a copy for a 5-minute one), average, bilinear or nearest.",
+        "How heights are resampled: auto (the default: the area average for a finer grid, bilinear for a "
+        "coarser one, a copy for a 5-minute one), average, bilinear or nearest.",
         "METHOD", "auto");
     const QCommandLineOption band("band", "The band to read, from 1 (default: the only one).", "N");
     const QCommandLineOption fill("fill", "The height of cells without data (default: refuse them).",
@@ -65,16 +80,19 @@ int main(int argc, char* argv[]) {
     parser.addPositionalArgument("OUTPUT", "The elevation file to write; replaced whole.");
 
     if (!parser.parse(quorvel::commandLineArguments(argc, argv))) return usageError(parser.errorText());
-    if (parser.isSet(version)) {
-        std::printf("etopo5-import %s\n", QUORVEL_VERSION);
-        return 0;
-    }
+    if (parser.isSet(version)) return show("etopo5-import " QUORVEL_VERSION "\n");
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return 0;
+        // Qt's own text starts with its generic usage line; ours names every option.
+        QString options = parser.helpText();
+        options.remove(0, options.indexOf(QLatin1Char('\n')) + 1);
+        return show(std::string(Usage) + "\n" + options.toStdString());
     }
+    if (const auto repeated = quorvel::repeatedOption(parser, {resampling, band, fill}))
+        return usageError("--" + *repeated + " given more than once");
     const QStringList files = parser.positionalArguments();
     if (files.size() != 2) return usageError("expected INPUT and OUTPUT");
+    if (files[0].isEmpty()) return usageError("INPUT is empty");
+    if (files[1].isEmpty()) return usageError("OUTPUT is empty");
 
     quorvel::ImportOptions options;
     const auto method = resamplingNamed(parser.value(resampling));
@@ -91,12 +109,18 @@ int main(int argc, char* argv[]) {
     }
     options.progress = ::isatty(STDOUT_FILENO) != 0;
 
-    try {
-        quorvel::importElevation(quorvel::localPath(files[0]).string(), quorvel::localPath(files[1]), options);
-    } catch (const std::exception& failure) {
+    const std::string input = quorvel::localPath(files[0]).string();
+    auto refused = [&](const std::string& message) {
         if (options.progress) std::fflush(stdout);
-        std::fprintf(stderr, "%setopo5-import: %s\n", options.progress ? "\n" : "", failure.what());
+        std::fprintf(stderr, "%setopo5-import: %s\n", options.progress ? "\n" : "", message.c_str());
         return Refused;
+    };
+    try {
+        quorvel::importElevation(input, quorvel::localPath(files[1]), options);
+    } catch (const std::bad_alloc&) {
+        return refused("out of memory");
+    } catch (const std::exception& failure) {
+        return refused(failure.what());
     }
     return 0;
 }

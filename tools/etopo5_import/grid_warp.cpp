@@ -1,6 +1,7 @@
 #include "grid_warp.h"
 
 #include "elevation_grid.h"
+#include "gdal_messages.h"
 #include "import_error.h"
 
 #include <cpl_error.h>
@@ -8,6 +9,7 @@
 #include <gdal_vrt.h>
 #include <gdalwarper.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -38,32 +40,39 @@ bool isTargetGrid(const SourceGrid& grid) {
            onFiveMinuteLattice(grid.rowOrigin + grid.rowStep / 2);
 }
 
-std::string firstFailure() {
-    const char* message = CPLGetLastErrorMsg();
-    return message && *message ? message : "GDAL's warper failed";
-}
+constexpr const char* WarpFailed = "GDAL's warper failed";
 
-// The grid three times round the globe from a meridian west of the target's first cell,
-// so that every target cell and the source cells its kernel reaches lie in one stretch,
-// wherever the grid starts.
-GdalDataset wrappedAroundGlobe(const SourceGrid& grid) {
+// The grid round the globe as many times as it takes, from a meridian west of the
+// target's first cell, so that every target cell and the source cells its kernel
+// reaches lie in one stretch, wherever the grid starts: three turns, more for a grid of
+// cells so wide (a column or two round the globe) that the kernel reaches further.
+GdalDataset wrappedAroundGlobe(const SourceGrid& grid, const std::string& name) {
     const double margin = 2 * std::max(grid.columnStep, TargetStep) + TargetStep;
     const double turns = std::ceil((grid.west + TargetStep / 2 + margin) / 360);
-    const double transform[6] = {grid.west - 360 * turns, grid.columnStep, 0, grid.rowOrigin, 0, grid.rowStep};
-    GdalDataset vrt(static_cast<GDALDatasetH>(VRTCreate(3 * grid.columns, grid.rows)));
+    const double start = grid.west - 360 * turns;
+    const int copies = std::max(3, static_cast<int>(std::ceil((360 - TargetStep / 2 + margin - start) / 360)));
+    const double transform[6] = {start, grid.columnStep, 0, grid.rowOrigin, 0, grid.rowStep};
+    // The source grid is at most one arc-second fine, so this stays far inside an int.
+    const long long width = static_cast<long long>(copies) * grid.columns;
+    if (width > std::numeric_limits<int>::max()) throw ImportError(name, "it has too many columns to wrap round the globe");
+    GdalDataset vrt(static_cast<GDALDatasetH>(VRTCreate(static_cast<int>(width), grid.rows)));
+    if (!vrt.get()) throw ImportError(name, "GDAL cannot set up the warp: " + gdalFailure(WarpFailed));
     GDALRasterBandH source = GDALGetRasterBand(grid.dataset.get(), grid.band);
     GDALSetGeoTransform(vrt.get(), const_cast<double*>(transform));
     VRTAddBand(static_cast<VRTDatasetH>(vrt.get()), GDALGetRasterDataType(source), nullptr);
     auto* band = static_cast<VRTSourcedRasterBandH>(GDALGetRasterBand(vrt.get(), 1));
-    for (int turn = 0; turn < 3; ++turn)
+    if (!band) throw ImportError(name, "GDAL cannot set up the warp: " + gdalFailure(WarpFailed));
+    for (int turn = 0; turn < copies; ++turn)
         VRTAddSimpleSource(band, source, 0, 0, grid.columns, grid.rows, turn * grid.columns, 0, grid.columns,
                            grid.rows, "near", VRT_NODATA_UNSET);
     return vrt;
 }
 
-GdalDataset targetGrid() {
+GdalDataset targetGrid(const std::string& name) {
     GDALDriverH memory = GDALGetDriverByName("MEM");
-    GdalDataset target(GDALCreate(memory, "", GridColumns, TargetRows, 1, GDT_Float64, nullptr));
+    resetGdalMessages();
+    GdalDataset target(memory ? GDALCreate(memory, "", GridColumns, TargetRows, 1, GDT_Float64, nullptr) : nullptr);
+    if (!target.get()) throw ImportError(name, "GDAL cannot set up the warp: " + gdalFailure("out of memory"));
     double transform[6] = {-TargetStep / 2, TargetStep, 0, 90 + TargetStep / 2, 0, -TargetStep};
     GDALSetGeoTransform(target.get(), transform);
     GDALSetRasterNoDataValue(GDALGetRasterBand(target.get(), 1), std::numeric_limits<double>::quiet_NaN());
@@ -125,16 +134,15 @@ Resampling resolvedResampling(const SourceGrid& grid, Resampling asked) {
 
 void warpOntoTargetGrid(const SourceGrid& grid, const std::string& name, Resampling resampling, bool progress,
                         const TargetRow& row) {
-    GdalDataset source = wrappedAroundGlobe(grid);
-    GdalDataset target = targetGrid();
-    if (!source.get() || !target.get()) throw ImportError(name, "GDAL cannot set up the warp: " + firstFailure());
+    GdalDataset source = wrappedAroundGlobe(grid, name);
+    GdalDataset target = targetGrid(name);
     {
         auto options = warpOptions(grid, source.get(), target.get(), resolvedResampling(grid, resampling), progress);
-        if (!options->pTransformerArg) throw ImportError(name, "GDAL cannot set up the warp: " + firstFailure());
+        if (!options->pTransformerArg) throw ImportError(name, "GDAL cannot set up the warp: " + gdalFailure(WarpFailed));
         GDALWarpOperationH warp = GDALCreateWarpOperation(options.get());
-        CPLErrorReset();
+        resetGdalMessages();
         const CPLErr result = warp ? GDALChunkAndWarpImage(warp, 0, 0, GridColumns, TargetRows) : CE_Failure;
-        const std::string failure = firstFailure();
+        const std::string failure = gdalFailure(WarpFailed);
         if (warp) GDALDestroyWarpOperation(warp);
         if (result != CE_None) throw ImportError(name, "cannot read it: " + failure);
     }
@@ -144,7 +152,7 @@ void warpOntoTargetGrid(const SourceGrid& grid, const std::string& name, Resampl
         const int count = std::min(RowsReadAtOnce, TargetRows - first);
         if (GDALRasterIO(band, GF_Read, 0, first, GridColumns, count, rows.data(), GridColumns, count, GDT_Float64,
                          0, 0) != CE_None)
-            throw ImportError(name, "cannot read the warped grid: " + firstFailure());
+            throw ImportError(name, "cannot read the warped grid: " + gdalFailure(WarpFailed));
         for (int r = 0; r < count; ++r) {
             double* values = rows.data() + static_cast<std::size_t>(r) * GridColumns;
             for (int c = 0; c < GridColumns; ++c) values[c] = values[c] * grid.scale + grid.offset;

@@ -4,10 +4,10 @@
 #include "netcdf_header_check.h"
 #include "regular_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -15,50 +15,76 @@
 namespace quorvel {
 namespace {
 
-// Headers of real grids take a few kilobytes, so the check reads that much first and
-// more only for a header that goes on; past the last size the library's own checks serve.
-constexpr std::size_t FirstHeaderBytes = 64u << 10;
-constexpr std::size_t HeaderBytesChecked = 16u << 20;
-
 bool exists(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::lstat(path.c_str(), &info) == 0;
 }
 
-// Reads up to size bytes at offset; fewer only at the end of the file.
-std::size_t readAt(int fd, std::uint8_t* into, std::size_t size, std::uint64_t offset,
-                   const std::string& name) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw ImportError(name, std::string("cannot read it: ") + std::strerror(errno));
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
     }
-    return done;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::optional<std::string> netcdfProblem(int fd, std::uint64_t size) {
+    const ReadAt read = [fd](std::uint8_t* into, std::size_t want, std::uint64_t offset) {
+        std::size_t done = 0;
+        while (done < want) {
+            const ssize_t got = ::pread(fd, into + done, want - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) throw FileError(errno, std::string("cannot read it: ") + std::strerror(errno));
+            if (got == 0) break;
+            done += static_cast<std::size_t>(got);
+        }
+        return done;
+    };
+    try {
+        return classicHeaderProblem(read, size);
+    } catch (const FileError& failure) {
+        return std::string(failure.what());
+    }
 }
 
-void checkClassicNetcdf(int fd, const std::string& name) {
+std::uint64_t sizeOf(int fd) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) throw ImportError(name, std::string("cannot open it: ") + std::strerror(errno));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    std::vector<std::uint8_t> head;
-    for (std::size_t want = FirstHeaderBytes;; want *= 8) {
-        const auto have = head.size();
-        head.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, want)));
-        head.resize(have + readAt(fd, head.data() + have, head.size() - have, have, name));
-        bool complete = true;
-        if (auto problem = classicHeaderProblem(head.data(), head.size(), size, &complete))
-            throw ImportError(name, *problem);
-        if (complete || head.size() >= size || want >= HeaderBytesChecked) return;
+    return ::fstat(fd, &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// The archive a /vsi name reads: the longest start of what follows the handler's
+// prefix that names an existing file, braces ({/a b.zip}/grid.tif) taken off; nested
+// names (/vsigzip//vsizip/...) followed down.
+std::filesystem::path archiveOf(const std::string& name) {
+    const auto slash = name.find('/', 1);
+    if (slash == std::string::npos) return {};
+    std::string rest = name.substr(slash + 1);
+    if (rest.rfind("/vsi", 0) == 0) return archiveOf(rest);
+    if (!rest.empty() && rest.front() == '{') {
+        const auto close = rest.find('}');
+        return close == std::string::npos ? std::filesystem::path() : std::filesystem::path(rest.substr(1, close - 1));
     }
+    std::filesystem::path found;
+    for (std::size_t at = rest.find('/', 1);; at = rest.find('/', at + 1)) {
+        const std::string part = rest.substr(0, at);
+        struct stat info {};
+        if (::stat(part.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) found = part;
+        if (at == std::string::npos) break;
+    }
+    return found;
 }
 
 }  // namespace
 
 std::filesystem::path fileOfDatasetName(const std::string& name) {
     if (exists(name)) return name;
+    if (name.rfind("/vsi", 0) == 0) return archiveOf(name);
     const auto colon = name.find(':');
     if (colon == std::string::npos || colon == 0) return name;
     const std::string rest = name.substr(colon + 1);
@@ -80,18 +106,34 @@ std::filesystem::path fileOfDatasetName(const std::string& name) {
     return best.empty() ? std::filesystem::path(name) : std::filesystem::path(best);
 }
 
+std::optional<std::string> fileProblem(const std::filesystem::path& file) {
+    const Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+    // A folder never blocks a reader, and some formats are folders of files (an Esri
+    // binary grid): the files read in them are looked at in turn.
+    if (S_ISDIR(info.st_mode)) return std::nullopt;
+    if (!S_ISREG(info.st_mode)) return "it is " + fileKind(info.st_mode) + ", not a regular file";
+    return netcdfProblem(fd.get(), static_cast<std::uint64_t>(info.st_size));
+}
+
+std::string problemOfFileBehind(const std::string& input, const std::string& file, const std::string& problem) {
+    if (file == input || std::filesystem::path(file) == fileOfDatasetName(input)) return problem;
+    return "it reads " + file + ": " + problem;
+}
+
 void checkInputFile(const std::string& name) {
-    int fd = -1;
+    const auto file = fileOfDatasetName(name);
+    if (file.empty()) return;
+    int opened = -1;
     try {
-        fd = openRegularFileForReading(fileOfDatasetName(name));
+        opened = openRegularFileForReading(file);
     } catch (const FileError& error) {
         throw ImportError(name, std::string("cannot open it: ") + error.what());
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    checkClassicNetcdf(fd, name);
+    const Descriptor fd(opened);
+    if (auto problem = netcdfProblem(fd.get(), sizeOf(fd.get()))) throw ImportError(name, *problem);
 }
 
 }  // namespace quorvel

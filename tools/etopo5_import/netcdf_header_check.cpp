@@ -11,16 +11,17 @@ constexpr std::uint32_t DimensionTag = 0x0A;
 constexpr std::uint32_t VariableTag = 0x0B;
 constexpr std::uint32_t AttributeTag = 0x0C;
 
-struct OutOfHeader {};  // the walk reached the end of the bytes it was given
-struct CutShort {      // a whole header whose data the file does not hold
+struct CutShort {  // a whole header whose data the file does not hold
     std::string problem;
 };
 
+constexpr std::size_t WindowBytes = 64u << 10;
+constexpr std::uint64_t NameBytesKept = 256;  // the longest name netCDF allows
+
 class HeaderWalk {
 public:
-    HeaderWalk(const std::uint8_t* bytes, std::size_t size, std::uint64_t fileSize, int version)
-        : bytes_(bytes), size_(size), fileSize_(fileSize), wide_(version == 5),
-          wideOffsets_(version != 1) {}
+    HeaderWalk(const ReadAt& read, std::uint64_t fileSize, int version)
+        : read_(read), fileSize_(fileSize), wide_(version == 5), wideOffsets_(version != 1) {}
 
     std::uint64_t count() { return wide_ ? be(8) : be(4); }
     std::uint64_t word() { return be(4); }
@@ -33,35 +34,53 @@ public:
     void skip(std::uint64_t n) {
         if (!fits(n, 1)) throw std::string("a name or value runs past the end of the file");
         at_ += n;
+        checkLimit();
     }
+    // The name, as much of it as a name may hold.
     std::string name() {
-        std::uint64_t length = count();
+        const std::uint64_t length = count();
         if (!fits(length, 1)) throw std::string("a name runs past the end of the file");
-        const std::uint64_t start = at_;
-        skip((length + 3) / 4 * 4);
-        if (start + length > size_) return {};  // past the bytes at hand: the walk stops soon
-        return std::string(reinterpret_cast<const char*>(bytes_ + start), length);
+        std::string text;
+        for (std::uint64_t i = 0; i < std::min(length, NameBytesKept); ++i) text += static_cast<char>(be(1));
+        skip((length + 3) / 4 * 4 - std::min(length, NameBytesKept));
+        return text;
     }
     std::uint64_t fileSize() const noexcept { return fileSize_; }
     std::uint64_t countWidth() const { return wide_ ? 8 : 4; }
 
 private:
+    void checkLimit() const {
+        if (at_ > NetcdfHeaderLimit)
+            throw std::string("its header runs on past " + std::to_string(NetcdfHeaderLimit >> 20) +
+                              " MiB, far longer than any grid's");
+    }
+
     std::uint64_t be(int n) {
-        if (at_ + static_cast<std::uint64_t>(n) > size_) {
-            if (at_ + static_cast<std::uint64_t>(n) > fileSize_)
-                throw std::string("the header runs past the end of the file");
-            throw OutOfHeader{};
-        }
+        const auto bytes = static_cast<std::uint64_t>(n);
+        if (at_ + bytes > fileSize_) throw std::string("the header runs past the end of the file");
+        if (at_ < windowStart_ || at_ + bytes > windowStart_ + window_.size()) refill();
         std::uint64_t v = 0;
-        for (int i = 0; i < n; ++i) v = (v << 8) | bytes_[at_ + static_cast<std::uint64_t>(i)];
-        at_ += static_cast<std::uint64_t>(n);
+        for (std::uint64_t i = 0; i < bytes; ++i) v = (v << 8) | window_[at_ - windowStart_ + i];
+        at_ += bytes;
+        checkLimit();
         return v;
     }
 
-    const std::uint8_t* bytes_;
-    std::uint64_t size_;
+    void refill() {
+        window_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(WindowBytes, fileSize_ - at_)));
+        const std::size_t got = read_(window_.data(), window_.size(), at_);
+        windowStart_ = at_;
+        if (got < window_.size()) {
+            window_.resize(got);
+            throw std::string("the header runs past the end of the file");
+        }
+    }
+
+    const ReadAt& read_;
     std::uint64_t fileSize_;
     std::uint64_t at_ = 4;  // after the magic number
+    std::vector<std::uint8_t> window_;
+    std::uint64_t windowStart_ = 0;
     bool wide_;
     bool wideOffsets_;
 };
@@ -99,15 +118,6 @@ void attributes(HeaderWalk& walk) {
     }
 }
 
-// Where a variable's data lie: its name, the bytes of one record's worth (or of all of
-// it, for a variable that is not a record variable) and where they begin.
-struct VariableData {
-    std::string name;
-    bool perRecord = false;
-    std::uint64_t bytes = 0;  // UINT64_MAX: more than any file holds
-    std::uint64_t begin = 0;
-};
-
 constexpr std::uint64_t Unbounded = UINT64_MAX;
 constexpr std::uint64_t StreamingRecords = 0xFFFFFFFFu;
 
@@ -117,27 +127,48 @@ std::uint64_t times(std::uint64_t a, std::uint64_t b) {
 
 std::uint64_t plus(std::uint64_t a, std::uint64_t b) { return b > Unbounded - a ? Unbounded : a + b; }
 
-// The netCDF library reads a variable whose data the file does not hold in full as fill
-// values, without an error: a file cut short would pass for a whole grid.
-void checkDataInsideFile(const std::vector<VariableData>& variables, std::uint64_t records,
-                         std::uint64_t fileSize) {
-    std::uint64_t recordSize = 0;
-    std::size_t recordVariables = 0;
-    for (const auto& v : variables)
-        if (v.perRecord) ++recordVariables, recordSize = plus(recordSize, (plus(v.bytes, 3)) / 4 * 4);
-    if (recordVariables == 1)
-        for (const auto& v : variables)
-            if (v.perRecord) recordSize = v.bytes;
-    if (records == StreamingRecords) records = 0;  // its length is the file's: nothing to check
-    for (const auto& v : variables) {
-        std::uint64_t end = plus(v.begin, v.bytes);
-        if (v.perRecord) end = records == 0 ? 0 : plus(end, times(records - 1, recordSize));
-        if (end > fileSize)
-            throw CutShort{std::string("it is cut short: the data of ") + (v.name.empty() ? "a variable" : v.name) +
-                " run to byte " + (end == Unbounded ? std::string("beyond any file") : std::to_string(end)) +
-                ", the file has " + std::to_string(fileSize) + " bytes"};
+// Where the variables' data lie, as the walk finds them: each variable that is not a
+// record variable is checked at once; of the record variables only what the check needs
+// at the end is kept, so that memory stays small whatever their number.
+class DataExtent {
+public:
+    explicit DataExtent(std::uint64_t fileSize) : fileSize_(fileSize) {}
+
+    void variable(const std::string& name, bool perRecord, std::uint64_t begin, std::uint64_t bytes) {
+        if (!perRecord) {
+            check(name, plus(begin, bytes));
+            return;
+        }
+        ++recordVariables_;
+        onlyRecordBytes_ = bytes;
+        recordSize_ = plus(recordSize_, plus(bytes, 3) / 4 * 4);
+        if (plus(begin, bytes) >= furthestFirstRecordEnd_) {
+            furthestFirstRecordEnd_ = plus(begin, bytes);
+            furthest_ = name;
+        }
     }
-}
+
+    // The netCDF library reads a variable whose data the file does not hold in full as
+    // fill values, without an error: a file cut short would pass for a whole grid.
+    void checkRecords(std::uint64_t records) const {
+        if (records == StreamingRecords || records == 0 || recordVariables_ == 0) return;
+        const std::uint64_t recordSize = recordVariables_ == 1 ? onlyRecordBytes_ : recordSize_;
+        check(furthest_, plus(furthestFirstRecordEnd_, times(records - 1, recordSize)));
+    }
+
+private:
+    void check(const std::string& name, std::uint64_t end) const {
+        if (end > fileSize_)
+            throw CutShort{std::string("it is cut short: the data of ") + (name.empty() ? "a variable" : name) +
+                           " run to byte " + (end == Unbounded ? std::string("beyond any file") : std::to_string(end)) +
+                           ", the file has " + std::to_string(fileSize_) + " bytes"};
+    }
+
+    std::uint64_t fileSize_;
+    std::uint64_t recordVariables_ = 0, onlyRecordBytes_ = 0, recordSize_ = 0;
+    std::uint64_t furthestFirstRecordEnd_ = 0;
+    std::string furthest_;
+};
 
 void walkHeader(HeaderWalk& walk) {
     const std::uint64_t records = walk.count();
@@ -151,18 +182,18 @@ void walkHeader(HeaderWalk& walk) {
     attributes(walk);
     std::uint64_t vars = listCount(walk, VariableTag, "variable");
     if (!walk.fits(vars, 16)) throw std::string("it declares more variables than the file holds");
-    std::vector<VariableData> variables;
+    DataExtent extent(walk.fileSize());
     for (std::uint64_t i = 0; i < vars; ++i) {
-        VariableData v;
-        v.name = walk.name();
+        const std::string name = walk.name();
         std::uint64_t rank = walk.count();
         if (!walk.fits(rank, walk.countWidth())) throw std::string("a variable has more dimensions than the file holds");
         std::uint64_t cells = 1;
+        bool perRecord = false;
         for (std::uint64_t d = 0; d < rank; ++d) {
             const std::uint64_t id = walk.count();
             if (id >= dims) throw std::string("a variable names a dimension that does not exist");
             if (d == 0 && dimensionSizes[id] == 0)
-                v.perRecord = true;
+                perRecord = true;
             else
                 cells = times(cells, dimensionSizes[id]);
         }
@@ -170,32 +201,42 @@ void walkHeader(HeaderWalk& walk) {
         const std::uint64_t size = typeSize(walk.word());
         if (size == 0) throw std::string("a variable has an unknown type");
         walk.count();  // its size as written, which cannot hold that of a large variable
-        v.begin = walk.offset();
-        v.bytes = times(cells, size);
-        variables.push_back(std::move(v));
+        const std::uint64_t begin = walk.offset();
+        extent.variable(name, perRecord, begin, times(cells, size));
     }
-    checkDataInsideFile(variables, records, walk.fileSize());
+    extent.checkRecords(records);
 }
 
 }  // namespace
 
-std::optional<std::string> classicHeaderProblem(const std::uint8_t* bytes, std::size_t size,
-                                                std::uint64_t fileSize, bool* headerComplete) {
-    if (headerComplete) *headerComplete = true;
-    if (size < 4 || std::memcmp(bytes, "CDF", 3) != 0) return std::nullopt;
-    const int version = bytes[3];
+std::optional<std::string> classicHeaderProblem(const ReadAt& read, std::uint64_t fileSize) {
+    std::uint8_t magic[4] = {};
+    if (fileSize < 4 || read(magic, 4, 0) < 4 || std::memcmp(magic, "CDF", 3) != 0) return std::nullopt;
+    const int version = magic[3];
     if (version != 1 && version != 2 && version != 5) return std::nullopt;
-    HeaderWalk walk(bytes, size, fileSize, version);
+    HeaderWalk walk(read, fileSize, version);
     try {
         walkHeader(walk);
-    } catch (const OutOfHeader&) {
-        if (headerComplete) *headerComplete = false;
     } catch (const CutShort& cut) {
         return cut.problem;
     } catch (const std::string& problem) {
         return "not a readable netCDF file: " + problem;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> classicHeaderProblem(const std::uint8_t* bytes, std::size_t size,
+                                                std::uint64_t fileSize) {
+    const ReadAt read = [&](std::uint8_t* into, std::size_t want, std::uint64_t offset) {
+        const std::uint64_t end = std::min<std::uint64_t>(offset + want, fileSize);
+        if (offset >= end) return std::size_t{0};
+        const auto got = static_cast<std::size_t>(end - offset);
+        std::memset(into, 0, got);
+        if (offset < size)
+            std::memcpy(into, bytes + offset, static_cast<std::size_t>(std::min<std::uint64_t>(size, end) - offset));
+        return got;
+    };
+    return classicHeaderProblem(read, fileSize);
 }
 
 }  // namespace quorvel

@@ -1,18 +1,28 @@
 #include "source_grid.h"
 
+#include "gdal_file_guard.h"
+#include "gdal_messages.h"
 #include "import_error.h"
+#include "input_file.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace quorvel {
 namespace {
+
+// One arc-second cells round the globe, finer than any global grid: anything finer is
+// a damaged or hostile header rather than a grid, and would only exhaust memory.
+constexpr long long MostColumns = 360LL * 3600;
+constexpr long long MostRows = 180LL * 3600 + 1;  // a row on each pole
 
 // Real grids store their spacing rounded (ferret's ETOPO5: 0.0833341 degrees), which
 // drifts by a fraction of a cell across the globe; a quarter of a cell still tells a
@@ -26,11 +36,6 @@ std::string degrees(double value) {
     s.erase(s.find_last_not_of('0') + 1);
     if (s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
-}
-
-std::string lastGdalError(const char* fallback) {
-    const char* message = CPLGetLastErrorMsg();
-    return message && *message ? message : fallback;
 }
 
 std::string subdatasetList(GDALDatasetH dataset) {
@@ -109,6 +114,53 @@ void placeRows(SourceGrid& grid, double origin, double step, double north, doubl
     grid.rowOrigin = step < 0 ? north : south;
 }
 
+std::string plainUnit(const char* unit) {
+    std::string text;
+    for (const char* c = unit ? unit : ""; *c; ++c) {
+        const char ch = *c == '_' || *c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        if (ch == ' ' && (text.empty() || text.back() == ' ')) continue;
+        text += ch;
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Metres in one of the band's units; none for a unit that is not a length the import
+// knows. A grid that does not say is taken to be in metres, as elevation grids are.
+std::optional<double> metresPerUnit(const char* unit) {
+    static const struct {
+        const char* name;
+        double metres;
+    } units[] = {
+        {"", 1},
+        {"m", 1},
+        {"metre", 1},
+        {"metres", 1},
+        {"meter", 1},
+        {"meters", 1},
+        {"km", 1000},
+        {"kilometre", 1000},
+        {"kilometres", 1000},
+        {"kilometer", 1000},
+        {"kilometers", 1000},
+        {"ft", 0.3048},
+        {"foot", 0.3048},
+        {"feet", 0.3048},
+        {"international foot", 0.3048},
+        {"international feet", 0.3048},
+        {"us ft", 1200.0 / 3937},
+        {"ftus", 1200.0 / 3937},
+        {"us survey foot", 1200.0 / 3937},
+        {"us survey feet", 1200.0 / 3937},
+        {"survey foot", 1200.0 / 3937},
+        {"survey feet", 1200.0 / 3937},
+    };
+    const std::string plain = plainUnit(unit);
+    for (const auto& known : units)
+        if (plain == known.name) return known.metres;
+    return std::nullopt;
+}
+
 }  // namespace
 
 GdalDataset& GdalDataset::operator=(GdalDataset&& other) noexcept {
@@ -122,11 +174,14 @@ GdalDataset::~GdalDataset() {
 
 SourceGrid openSourceGrid(const std::string& name, int band) {
     SourceGrid grid;
-    CPLErrorReset();
+    resetGdalMessages();
     grid.dataset = GdalDataset(GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                                           nullptr, nullptr, nullptr));
     GDALDatasetH dataset = grid.dataset.get();
-    if (!dataset) throw ImportError(name, "GDAL cannot read it: " + lastGdalError("not a grid it knows"));
+    if (!dataset) {
+        if (auto refusal = takeGuardRefusal()) throw ImportError(name, problemOfFileBehind(name, refusal->file, refusal->problem));
+        throw ImportError(name, "GDAL cannot read it: " + gdalFailure("not a grid it knows"));
+    }
     grid.band = chooseBand(dataset, band, name);
 
     double gt[6] = {};
@@ -134,6 +189,13 @@ SourceGrid openSourceGrid(const std::string& name, int band) {
         throw ImportError(name, "it does not say where its cells lie on the globe");
     if (gt[2] != 0 || gt[4] != 0) throw ImportError(name, "its grid is rotated against the meridians");
     const int width = GDALGetRasterXSize(dataset), height = GDALGetRasterYSize(dataset);
+    const auto tooFine = [&] {
+        return ImportError(name, "it has " + std::to_string(width) + " x " + std::to_string(height) +
+                                     " cells, finer than one arc-second (" + std::to_string(MostColumns) + " x " +
+                                     std::to_string(MostRows) + " round the globe) and so than any global grid");
+    };
+    // Before anything is worked out from the size: sizes of every later step are bound by these.
+    if (width > MostColumns + 1 || height > MostRows) throw tooFine();
     const double east = gt[0] + gt[1] * width;
     const double north = std::max(gt[3], gt[3] + gt[5] * height);
     const double south = std::min(gt[3], gt[3] + gt[5] * height);
@@ -147,10 +209,16 @@ SourceGrid openSourceGrid(const std::string& name, int band) {
     if (gt[1] > 0 && std::abs(span - 360) <= CoverTolerance * step) columns = width;
     else if (gt[1] > 0 && width > 1 && std::abs(span - 360 - step) <= CoverTolerance * step) columns = width - 1;
     if (gt[1] < 0) throw ImportError(name, "its columns run from east to west");
+    if (columns > MostColumns) throw tooFine();
     if (columns == 0 || north < 90 - CoverTolerance * rowStep || south > -90 + CoverTolerance * rowStep)
         throw ImportError(name, extent + ", not the whole globe");
 
     GDALRasterBandH source = GDALGetRasterBand(dataset, grid.band);
+    const char* unit = GDALGetRasterUnitType(source);
+    const auto metres = metresPerUnit(unit);
+    if (!metres)
+        throw ImportError(name, std::string("its heights are in '") + unit +
+                                    "', not in metres, kilometres, feet or US survey feet");
     int set = 0;
     grid.columns = columns;
     grid.rows = height;
@@ -161,6 +229,8 @@ SourceGrid openSourceGrid(const std::string& name, int band) {
     if (!set) grid.scale = 1;
     grid.offset = GDALGetRasterOffset(source, &set);
     if (!set) grid.offset = 0;
+    grid.scale *= *metres;
+    grid.offset *= *metres;
     grid.noData = GDALGetRasterNoDataValue(source, &set);
     grid.hasNoData = set != 0;
     return grid;

@@ -33,15 +33,17 @@ struct SourceGrid {
     int rows = 0;
     double west = 0, columnStep = 0;
     double rowOrigin = 0, rowStep = 0;
-    // Stored value v stands for the height v * scale + offset (packed grids).
+    // Stored value v stands for the height v * scale + offset in metres (packed grids,
+    // and grids in kilometres or feet).
     double scale = 1, offset = 0;
     bool hasNoData = false;
     double noData = 0;
 };
 
 // Opens name with GDAL and checks that the band asked for (0: the only one) is a global
-// longitude-latitude grid; throws ImportError naming the dataset and, for a grid that is
-// not, what it covers.
+// longitude-latitude grid, no finer than one arc-second, of heights in metres,
+// kilometres or feet; throws ImportError naming the dataset and, for a grid that is not,
+// what it covers.
 SourceGrid openSourceGrid(const std::string& name, int band);
 
 }  // namespace quorvel

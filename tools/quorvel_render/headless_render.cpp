@@ -1,16 +1,22 @@
 #include "headless_render.h"
 
-#include "grid_overlay.h"
-#include "render_map_impl.h"
+#include "command_line.h"
 #include "geo_functions.h"
+#include "grid_overlay.h"
 #include "image_file.h"
 #include "map_placement.h"
+#include "regular_file.h"
+#include "render_map_impl.h"
 #include "replacing_file.h"
 #include "terminal_surface.h"
 
 #include <QImage>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 namespace quorvel {
 
@@ -21,74 +27,93 @@ void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurfac
     for (std::int16_t grid : options.grids) m_grid_Click(settings, surface, grid);
 }
 
-void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options) {
+void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
+                  ReplacingFile& out) {
     if (options.outputType == ImageFileType::GeoTiff) {
         const auto bytes = geoFunctions().encodeGeoTiff(surface.argbData(), surface.width(), surface.height(),
                                                         geoTransformFor(settings));
-        replaceFileWith(options.output, bytes.data(), bytes.size());
+        out.write(bytes.data(), bytes.size());
         return;
     }
     // A view of the surface's pixels: the largest map would otherwise be held twice.
     const QImage image(reinterpret_cast<const uchar*>(surface.argbData()), surface.width(),
                        surface.height(), static_cast<qsizetype>(surface.width()) * 4,
                        QImage::Format_RGB32);
-    writeImageFile(image, options.output, options.outputType == ImageFileType::Png ? "png" : "bmp");
+    writeImage(image, out, options.outputType == ImageFileType::Png ? "png" : "bmp");
 }
 
-std::vector<BesideFile> worldFilesFor(const MapSettings& settings, const std::filesystem::path& picture) {
+std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) {
+    if (!options.worldFile) return {options.output};
+    // The name ends in ".bmp" or ".png", in any case: the command line takes no other
+    // with a world file. Its letters give the others', so ".PNG" gets ".PGW" and ".PRJ",
+    // the names GIS tools look for.
+    const std::string& name = options.output.native();
+    const std::string stem = name.substr(0, name.size() - 4), extension = name.substr(name.size() - 4);
+    const bool upper = std::isupper(static_cast<unsigned char>(extension[3])) != 0;
+    return {options.output, stem + extension.substr(0, 2) + extension[3] + (upper ? "W" : "w"),
+            stem + (upper ? ".PRJ" : ".prj")};
+}
+
+std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     const auto t = geoTransformFor(settings);
     // A world file places the centre of the top-left pixel.
     char text[256];
     std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    const std::string extension = picture.extension().string();  // ".bmp": ".bpw"
-    auto worldFile = picture;
-    worldFile.replace_extension(extension.substr(0, 2) + extension.substr(extension.size() - 1) + "w");
-    auto prjFile = picture;
-    prjFile.replace_extension(".prj");
-    return {{worldFile, text}, {prjFile, geoFunctions().geographicWkt() + "\n"}};
+    return {text, geoFunctions().geographicWkt() + "\n"};
 }
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
-    MapSettings settings = settingsFor(options.map);
-    TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2,
-                            errIsTerminal ? &err : nullptr);
-    drawMap(settings, options, surface);
-    surface.endProgressLine();
     auto failed = [&](const std::filesystem::path& file, const std::string& reason) {
         err << RenderProgramName << ": " << file.string() << ": " << reason << '\n';
         return 1;
     };
-    if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
+    const auto files = outputFilesFor(options);
     try {
-        writePicture(surface, settings, options);
-    } catch (const std::runtime_error& failure) {
-        return failed(options.output, failure.what());
-    }
-    if (!options.worldFile) return 0;
-    std::vector<BesideFile> beside;
-    try {
-        beside = worldFilesFor(settings, options.output);
-    } catch (const std::runtime_error& failure) {
-        return failed(options.output, failure.what());
-    }
-    for (const auto& [file, text] : beside) {
-        try {
-            replaceFileWith(file, text.data(), text.size());
-        } catch (const std::runtime_error& failure) {
-            return failed(file, failure.what());
+        // Before the drawing, which would otherwise be lost: a picture that replaced the
+        // elevation file would lose the user's data, and one that cannot be written
+        // would be found only at the end.
+        for (const auto& file : files) {
+            if (sameFile(file, options.map.elevationFile))
+                return failed(file, "it is " + options.map.elevationFile.string() +
+                                        " itself, the elevation file the map is drawn from; give another name");
+            ReplacingFile::check(file);
         }
+        MapSettings settings = settingsFor(options.map);
+        TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
+        drawMap(settings, options, surface);
+        surface.endProgressLine();
+        if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
+
+        ReplacingFileSet out(files);
+        writePicture(surface, settings, options, out[0]);
+        if (options.worldFile) {
+            const auto texts = worldFileTexts(settings);
+            for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+        }
+        out.commit();
+    } catch (const FileError& failure) {
+        return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
+    } catch (const std::bad_alloc&) {
+        err << RenderProgramName << ": out of memory\n";
+        return 1;
+    } catch (const std::exception& failure) {
+        return failed(options.output, failure.what());
     }
     return 0;
 }
 
-int runCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err,
+int runCommandLine(const QStringList& arguments, std::FILE* out, std::ostream& err,
                    bool errIsTerminal) {
     const CommandLine command = parseCommandLine(arguments);
     switch (command.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:
-        out << command.message << '\n';
+        if (!writeWhole(out, command.message + '\n')) {
+            err << RenderProgramName << ": cannot write to the standard output"
+                << (errno ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
+            return 1;
+        }
         return 0;
     case CommandLine::Action::UsageError:
         err << RenderProgramName << ": " << command.message << '\n' << usageLine() << '\n';

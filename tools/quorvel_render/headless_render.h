@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -19,25 +20,27 @@ namespace quorvel {
 // error, if it failed, is what the surface was shown; no grid is laid after one.
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);
 
-// Writes the picture whole or not at all: an existing file is either replaced by the
-// complete new one or left as it was. Throws std::runtime_error with the reason.
-void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options);
+class ReplacingFile;
 
-// The files a world file beside the picture needs, with what each holds: the world file
-// (".bpw" beside a ".bmp", ".pgw" beside a ".png") and the ".prj" file.
-struct BesideFile {
-    std::filesystem::path file;
-    std::string text;
-};
-std::vector<BesideFile> worldFilesFor(const MapSettings& settings, const std::filesystem::path& picture);
+// Writes the picture into out, which the caller commits. Throws FileError, or
+// std::runtime_error from GDAL's part.
+void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
+                  ReplacingFile& out);
 
-// A whole run: draws, writes, and returns the exit status (0, or 1 when the drawing or
-// the writing failed, with the reason on err). Progress goes to err only when it is a
-// terminal.
+// The files a run writes, the picture first: with a world file, the world file (".bpw"
+// beside a ".bmp", ".pgw" beside a ".png", in the picture's case) and the ".prj" file.
+std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options);
+
+// What the world file and the .prj file hold, in that order.
+std::vector<std::string> worldFileTexts(const MapSettings& settings);
+
+// A whole run: checks where the files go, draws, writes them all or none, and returns
+// the exit status (0, or 1 when the drawing or the writing failed, with the reason on
+// err). Progress goes to err only when it is a terminal.
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal);
 
-// The command: exit status 0, 1, or 2 for a usage error.
-int runCommandLine(const QStringList& arguments, std::ostream& out, std::ostream& err,
+// The command: exit status 0, 1, or 2 for a usage error. Help and version go to out.
+int runCommandLine(const QStringList& arguments, std::FILE* out, std::ostream& err,
                    bool errIsTerminal);
 
 }  // namespace quorvel

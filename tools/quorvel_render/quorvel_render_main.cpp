@@ -12,6 +12,6 @@ int main(int argc, char* argv[]) {
     // BMP and PNG are built into QtGui. Without this every image plugin would be loaded
     // on the first write, which for a small map costs a fifth of the run.
     QCoreApplication::setLibraryPaths({});
-    return quorvel::runCommandLine(quorvel::commandLineArguments(argc, argv), std::cout, std::cerr,
+    return quorvel::runCommandLine(quorvel::commandLineArguments(argc, argv), stdout, std::cerr,
                                    isatty(STDERR_FILENO) == 1);
 }

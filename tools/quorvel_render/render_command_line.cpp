@@ -1,5 +1,6 @@
 #include "render_command_line.h"
 
+#include "command_line.h"
 #include "map_choices.h"
 #include "qt_paths.h"
 
@@ -77,14 +78,17 @@ std::string helpText(const QCommandLineParser& parser) {
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName +
            " [--size " + MapSizes[StartMapSize].name + "] [--centre 180|0] [--scheme 0] [--grid 10|30]..."
-           " --output FILE ELEVATION_FILE";
+           " [--world-file] --output FILE ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Draws the relief map of an ETOPO5 elevation file without a display."));
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not Qt's own help option, which adds a --help-all about Qt's options that a program
+    // without a display has no use for.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption size(
         QStringLiteral("size"),
@@ -132,9 +136,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    for (const QCommandLineOption* single : {&size, &centre, &scheme, &output})
-        if (parser.values(*single).size() > 1)
-            return usageError("--" + single->names().front().toStdString() + " given more than once");
+    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, output, worldFile}))
+        return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
     result.action = CommandLine::Action::Render;

@@ -1,0 +1,24 @@
+#include "command_line.h"
+
+#include <cerrno>
+
+namespace quorvel {
+
+std::optional<QString> repeatedOption(const QCommandLineParser& parser,
+                                      const QList<QCommandLineOption>& options) {
+    const QStringList found = parser.optionNames();
+    for (const QCommandLineOption& option : options) {
+        qsizetype times = 0;
+        for (const QString& name : found) times += option.names().contains(name) ? 1 : 0;
+        if (times > 1) return option.names().back();
+    }
+    return std::nullopt;
+}
+
+bool writeWhole(std::FILE* out, const std::string& text) {
+    errno = 0;
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    return std::fflush(out) == 0 && written && !std::ferror(out);
+}
+
+}  // namespace quorvel

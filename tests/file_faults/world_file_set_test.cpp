@@ -1,0 +1,79 @@
+// A picture and its world files on a disk that fills up part way through the set: at no
+// fill level may the new picture stand beside the old world file.
+#include "mounted_folder.h"
+#include "temp_folder.h"
+#include "tool_run.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+namespace quorvel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uintmax_t Page = 4096;
+
+std::uintmax_t freePages(const fs::path& folder) {
+    struct statvfs info {};
+    return ::statvfs(folder.c_str(), &info) == 0 ? info.f_bavail * info.f_frsize / Page : 0;
+}
+
+std::vector<std::string> render(const fs::path& elevation, const fs::path& picture, const char* size) {
+    return {"--size", size, "--world-file", "--output", picture.string(), elevation.string()};
+}
+
+// The old 640-wide set is made on the disk and its picture kept by a hard link, so that
+// its blocks stay taken once the new one replaces it, as they do while another program
+// still reads it; then a file fills the disk up to the pages left free, and the run asks
+// for the 800-wide set: 235 pages for the picture and one for each world file.
+TEST(WorldFileSet, IsReplacedWholeOrNotAtAllAtEveryFillLevel) {
+    if (!isRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+    TempFolder folder;
+    const auto elevation = folder / "etopo5.raw";
+    writeElevationFile(elevation, false, 2160, [](int record, int cell) { return (record * 31 + cell) % 5000 - 2500; });
+    fs::create_directory(folder / "new");
+    ASSERT_EQ(runTool(QUORVEL_RENDER_COMMAND, render(elevation, folder / "new" / "map.bmp", "800x400"), folder.path())
+                  .exitCode,
+              0);
+    const std::vector<std::string> set{"map.bmp", "map.bpw", "map.prj"};
+
+    bool anyFailed = false, anySucceeded = false;
+    for (const std::uintmax_t pagesLeft : std::initializer_list<std::uintmax_t>{0, 1, 120, 234, 235, 236, 237, 240}) {
+        SCOPED_TRACE(std::to_string(pagesLeft) + " pages left");
+        const auto disk = folder / "disk";
+        fs::create_directory(disk);
+        MountedFolder mount(disk, "size=2m");
+        if (!mount.mounted()) GTEST_SKIP() << "cannot mount here: " << mount.problem();
+        ASSERT_EQ(runTool(QUORVEL_RENDER_COMMAND, render(elevation, disk / "map.bmp", "640x320"), folder.path())
+                      .exitCode,
+                  0);
+        fs::create_hard_link(disk / "map.bmp", disk / "kept.bmp");
+        std::vector<std::vector<std::uint8_t>> old;
+        for (const auto& name : set) old.push_back(readBytes(disk / name));
+        const std::uintmax_t pages = freePages(disk);
+        ASSERT_GE(pages, pagesLeft);
+        writeBytes(disk / "filler", std::vector<std::uint8_t>((pages - pagesLeft) * Page, 1));
+        ASSERT_EQ(freePages(disk), pagesLeft);
+
+        const ToolRun run = runTool(QUORVEL_RENDER_COMMAND, render(elevation, disk / "map.bmp", "800x400"),
+                                    folder.path());
+        EXPECT_EQ(temporariesIn(disk), std::vector<std::string>{});
+        EXPECT_EQ(namesIn(disk), (std::vector<std::string>{"filler", "kept.bmp", "map.bmp", "map.bpw", "map.prj"}));
+        EXPECT_EQ(readBytes(disk / "kept.bmp"), old[0]);
+        if (run.exitCode == 0) {
+            anySucceeded = true;
+            for (const auto& name : set) EXPECT_EQ(readBytes(disk / name), readBytes(folder / "new" / name)) << name;
+        } else {
+            anyFailed = true;
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+            for (std::size_t i = 0; i < set.size(); ++i) EXPECT_EQ(readBytes(disk / set[i]), old[i]) << set[i];
+        }
+    }
+    EXPECT_TRUE(anyFailed && anySucceeded) << "the levels no longer span a full and a roomy disk";
+}
+
+}  // namespace
+}  // namespace quorvel::test
