@@ -17,6 +17,8 @@ Error saveError(const FileError& failure) {
     case EDQUOT:
     case EFBIG:
     case EIO:
+    case EMFILE:
+    case ENFILE:
         return systemError(failure.cause());
     default:
         return pathFileAccessError();

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -80,6 +81,29 @@ TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
     keepEarlierMap();
     // The disk's own number for no space, not the system's.
     expectFailedSave(Error(61, "Disk full"), ENOSPC);
+}
+
+// Out of file descriptors the save says so, not that the path cannot be written.
+TEST_F(SaveFaultTest, TooManyOpenFilesIsSaidSo) {
+    fs::create_directory(mapsFolder());
+    keepEarlierMap();
+    open();
+    QTest::keyClicks(nameBox(), QStringLiteral("keep"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // No descriptor is left beyond those already open.
+    const int lowestFree = ::dup(0);
+    ASSERT_GE(lowestFree, 0);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text.split('\n').front().toStdString(), "Error 67: Too many files");
+    EXPECT_EQ(readBytes(mapsFolder() / "keep.BMP"), before_);
+    EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{"keep.BMP"});
 }
 
 // What stands at the map's name in the maps folder: a file is replaced, through a link
