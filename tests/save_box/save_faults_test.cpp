@@ -85,10 +85,13 @@ TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
 
 // Out of file descriptors the save says so, not that the path cannot be written.
 TEST_F(SaveFaultTest, TooManyOpenFilesIsSaidSo) {
+    // The sanitizers' runtime takes descriptors of its own to check a cast or a call.
+    if (QUORVEL_SANITIZED) GTEST_SKIP() << "the sanitizers need descriptors this test takes away";
     fs::create_directory(mapsFolder());
     keepEarlierMap();
     open();
     QTest::keyClicks(nameBox(), QStringLiteral("keep"));
+    QPushButton* save = saveButton();
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     // No descriptor is left beyond those already open.
@@ -98,7 +101,7 @@ TEST_F(SaveFaultTest, TooManyOpenFilesIsSaidSo) {
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(lowestFree);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
-    QTest::mouseClick(saveButton(), Qt::LeftButton);
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text.split('\n').front().toStdString(), "Error 67: Too many files");
