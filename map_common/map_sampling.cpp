@@ -2,6 +2,7 @@
 
 #include "elevation_file.h"
 #include "error.h"
+#include "grid_geometry.h"
 #include "rounding.h"
 
 #include <cmath>
@@ -10,17 +11,16 @@ namespace quorvel {
 
 namespace {
 
-constexpr float RowLimit = 2160.0f;
-constexpr int MinutesPerCell = 5;
-constexpr int HalfTurnMinutes = 180 * 60;
+constexpr float RowLimit = ElevationRows;
+constexpr float HalfTurn = HalfTurnCells;
 
 int nearestInt(float v) { return static_cast<int>(nearestWhole(v)); }
 
-// The half-turn mapping puts the cell 2159 (not 2160) at the left edge; every sum is
-// formed in single precision first.
+// The half-turn mapping puts the cell one short of half a turn (2159, not 2160) at the
+// left edge; every sum is formed in single precision first.
 int cellIndex(float column, std::int16_t meridianMode) {
     if (meridianMode != 0) return nearestInt(column);
-    return column > 2160.0f ? nearestInt(column - 2160.0f) : nearestInt(column + 2159.0f);
+    return column > HalfTurn ? nearestInt(column - HalfTurn) : nearestInt(column + (HalfTurn - 1.0f));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "elevation_file.h"
 #include "error.h"
+#include "grid_geometry.h"
 #include "record_file.h"
 
 #include <algorithm>
@@ -21,8 +22,6 @@ std::string angle(int minutes, char positive, char negative, int unsided) {
     if (whole != 0 && whole != unsided) text += std::string(" ") + (minutes < 0 ? negative : positive);
     return text;
 }
-
-constexpr int HalfTurnMinutes = 180 * 60;
 
 }  // namespace
 
