@@ -60,7 +60,8 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
     createActions();
     createMenus();
     surface_ = std::make_unique<MapWindowSurface>(
-        *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
+        *dmap_, *prcent_, [this](MapCommand command) { return commandAction(command); }, *this);
+    enableCommandsFor(RunStage::Start);
     renderer_ = std::make_unique<WindowMapRenderer>(settings_, *surface_);
     saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image(), *this, *menuRows_);
     // Restored, the window has its own size, or less where the screen is smaller. The
@@ -192,7 +193,6 @@ void MapWindow::createActions() {
     m_drawmap_ = command({"&Display Map      "}, "m_drawmap");
     connect(m_drawmap_, &QAction::triggered, this, &MapWindow::m_drawmap_Click, Qt::QueuedConnection);
     m_savemap_ = command({"&Save Map      ", QKeySequence(Qt::CTRL | Qt::Key_S)}, "m_savemap");
-    m_savemap_->setEnabled(false);
     connect(m_savemap_, &QAction::triggered, this, &MapWindow::m_savemap_Click);
 
     m_help_ = entryGroup({{"&Help File", QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut},
@@ -296,7 +296,11 @@ void MapWindow::Form_Activate() {
 
 // Map commands -------------------------------------------------------------------------
 
-void MapWindow::m_scale_Click() { surface_->SetMenuEnabled(menu::SaveMap, false); }
+void MapWindow::m_scale_Click() { enableCommandsFor(RunStage::MapSizeOpened); }
+
+void MapWindow::enableCommandsFor(RunStage stage) {
+    for (MapCommand command : MapCommands) surface_->SetMenuEnabled(command, commandEnabled(stage, command));
+}
 
 void MapWindow::m_scalepct_Click(std::int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= MapSizes.size()) return;
@@ -375,13 +379,15 @@ void MapWindow::m_end_Click() {
     endProgramNow(EXIT_SUCCESS);
 }
 
-QAction* MapWindow::menuAction(std::string_view name) const {
-    if (name == menu::DrawMap) return m_drawmap_;
-    if (name == menu::SaveMap) return m_savemap_;
-    if (name == menu::Scale) return m_scale_->menuAction();
-    if (name == menu::Long) return m_long_->menuAction();
-    if (name == menu::Grid) return m_g_->menuAction();
-    if (name == menu::Colours) return m_colours_->menuAction();
+QAction* MapWindow::commandAction(MapCommand command) const {
+    switch (command) {
+    case MapCommand::DrawMap: return m_drawmap_;
+    case MapCommand::SaveMap: return m_savemap_;
+    case MapCommand::MapSize: return m_scale_->menuAction();
+    case MapCommand::WorldMapType: return m_long_->menuAction();
+    case MapCommand::AddGrid: return m_g_->menuAction();
+    case MapCommand::ColourScheme: return m_colours_->menuAction();
+    }
     return nullptr;
 }
 

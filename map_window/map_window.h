@@ -115,7 +115,8 @@ private:
     void m_setcol_Chosen(QAction* entry);
     void m_help_Chosen(QAction* entry);
     void createMenus();
-    QAction* menuAction(std::string_view name) const;
+    QAction* commandAction(MapCommand command) const;
+    void enableCommandsFor(RunStage stage);
     void placePicture();
     void setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value);
     void scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset);

@@ -12,8 +12,6 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include <stdexcept>
-
 namespace quorvel {
 
 // A drawing lets events run after every row, and the window would repaint at nearly
@@ -81,11 +79,11 @@ private:
     bool held_ = false;
 };
 
-MapWindowSurface::MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus,
+MapWindowSurface::MapWindowSurface(MapPicture& picture, QAction& progress, CommandLookup commands,
                                    QWidget& boxParent)
     : picture_(picture),
       progress_(progress),
-      menus_(std::move(menus)),
+      commands_(std::move(commands)),
       boxParent_(boxParent),
       pacer_(std::make_unique<RepaintPacer>(boxParent, [this] { picture_.flush(); })) {}
 
@@ -109,11 +107,7 @@ void MapWindowSurface::ShowProgress(const std::string& text) {
     if (progress_.text() != caption) progress_.setText(caption);
 }
 
-void MapWindowSurface::SetMenuEnabled(std::string_view menuName, bool enabled) {
-    QAction* a = menus_(menuName);
-    if (!a) throw std::invalid_argument("no menu named " + std::string(menuName));
-    a->setEnabled(enabled);
-}
+void MapWindowSurface::SetMenuEnabled(MapCommand command, bool enabled) { commands_(command)->setEnabled(enabled); }
 
 void MapWindowSurface::ProcessPendingEvents() {
     if (pacer_->due()) picture_.flush();

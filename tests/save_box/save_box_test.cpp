@@ -338,7 +338,7 @@ public:
     }
     void SetBusyPointer(bool) override {}
     void ShowProgress(const std::string&) override {}
-    void SetMenuEnabled(std::string_view, bool) override {}
+    void SetMenuEnabled(MapCommand, bool) override {}
     void ProcessPendingEvents() override {
         if (onPendingEvents) onPendingEvents();
         QCoreApplication::processEvents();
