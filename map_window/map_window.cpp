@@ -40,6 +40,14 @@ namespace quorvel {
 
 namespace {
 
+// A menu's entries from its table, in the table's order.
+template <class Table>
+std::vector<MenuEntry> entriesOf(const Table& table) {
+    std::vector<MenuEntry> entries;
+    for (const auto& row : table) entries.push_back({QString::fromUtf8(row.caption)});
+    return entries;
+}
+
 // The client area of the restored window.
 constexpr int RestoredClientWidth = 12900;
 constexpr int RestoredClientHeight = 8955;
@@ -169,24 +177,23 @@ void MapWindow::createActions() {
     m_end_ = command({"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q), Qt::ApplicationShortcut}, "m_end");
     connect(m_end_, &QAction::triggered, this, &MapWindow::m_end_Click);
 
-    std::vector<MenuEntry> sizes;
-    for (const auto& size : MapSizes) sizes.push_back({size.caption});
-    m_scalepct_ = entryGroup(sizes, "m_scalepct", Marks::Choice);
+    m_scalepct_ = entryGroup(entriesOf(MapSizes), "m_scalepct", Marks::Choice);
     connect(m_scalepct_, &QActionGroup::triggered, this, &MapWindow::m_scalepct_Chosen);
 
-    m_deg_ = entryGroup({{QString::fromUtf8("Centre meridian 180\u00B0")}, {QString::fromUtf8("Centre meridian 000\u00B0")}},
-                        "m_deg", Marks::Choice);
+    m_deg_ = entryGroup(entriesOf(CentreMeridians), "m_deg", Marks::Choice);
     connect(m_deg_, &QActionGroup::triggered, this, &MapWindow::m_deg_Chosen);
 
-    m_grid_ = entryGroup({{"10 degree"}, {"30 degree"}}, "m_grid", Marks::Choice);
+    m_grid_ = entryGroup(entriesOf(GridSpacings), "m_grid", Marks::Choice);
     connect(m_grid_, &QActionGroup::triggered, this, &MapWindow::m_grid_Chosen);
 
     // A drawing lets events run for as long as it takes. Started from inside the menu
     // bar's own handling of a click or key, it would leave the menu bar in the middle of
     // that handling, and a menu opened during the drawing (Exit, Help) would be closed
     // again when it returned; so a drawing starts once the menu bar is done.
-    std::vector<MenuEntry> schemes;
-    for (const char* caption : SchemeCaptions) schemes.push_back({caption});
+    // A scheme's index is its place in the menu; the places between are separator lines.
+    std::vector<MenuEntry> schemes(static_cast<std::size_t>(ColourSchemes.back().scheme) + 1);
+    for (const SchemeChoice& choice : ColourSchemes)
+        schemes[static_cast<std::size_t>(choice.scheme)] = {QString::fromUtf8(choice.caption)};
     m_setcol_ = entryGroup(schemes, "m_setcol", Marks::Choice);
     connect(m_setcol_, &QActionGroup::triggered, this, &MapWindow::m_setcol_Chosen, Qt::QueuedConnection);
 
@@ -211,7 +218,7 @@ void MapWindow::showChoices() {
         for (QAction* entry : group->actions())
             if (entry->isCheckable()) entry->setChecked(entryOf(entry) == chosen);
     };
-    mark(m_scalepct_, mapSizeOfWidth(settings_.MapWidth));
+    mark(m_scalepct_, sizeEntryOfWidth(settings_.MapWidth));
     mark(m_deg_, settings_.MeridianMode);
     mark(m_setcol_, settings_.ColourScheme);
     mark(m_grid_, gridOnPicture_);
@@ -305,7 +312,7 @@ void MapWindow::enableCommandsFor(RunStage stage) {
 void MapWindow::m_scalepct_Click(std::int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= MapSizes.size()) return;
     chooseMapWidth(settings_, index);
-    const std::int32_t width = MapSizes[static_cast<std::size_t>(index)].twips;
+    const std::int32_t width = pixelsToTwips(MapSizes[static_cast<std::size_t>(index)].width);
     const std::int16_t height = toInt16(width * 0.5);
     dmapTwips_.width = width;
     dmapTwips_.height = height;
@@ -327,7 +334,7 @@ void MapWindow::HideButton_Click() { m_colours_Click(); }
 void MapWindow::m_setcol_Click(std::int16_t index) {
     settings_.ColourScheme = index;
     showChoices();
-    if (index > LastSchemeWithoutKey) altKey_->show();
+    if (const SchemeChoice* choice = schemeChoice(index); choice && choice->showsKey) altKey_->show();
     m_drawmap_Click();
 }
 
@@ -349,7 +356,8 @@ void MapWindow::m_drawmap_Click() {
 // The map just drawn, for a screen reader: which map, its size, centre meridian and
 // colour scheme.
 QString MapWindow::drawingDescription() const {
-    const QString scheme = QString::fromLatin1(SchemeCaptions[static_cast<std::size_t>(settings_.ColourScheme)]);
+    const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
+    const QString scheme = choice ? QString::fromUtf8(choice->caption) : QString();
     return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5")
         .arg(file1_.empty() ? QString() : qtName(file1_.front()))
         .arg(settings_.MapWidth)

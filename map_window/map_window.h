@@ -30,6 +30,15 @@ class MapScrollBar;
 class MenuBarRows;
 class SaveMapCommand;
 
+// One entry of a menu, or a command of the bar: its caption, the key that gives it
+// without the menus, if any, and whether that key works in the program's other windows
+// too.
+struct MenuEntry {
+    QString caption;
+    QKeySequence shortcut{};
+    Qt::ShortcutContext reach = Qt::WindowShortcut;
+};
+
 // The program's main window: the menu bar every action starts from, the map picture
 // the drawing pass and the grid paint on, the colour key and the scroll bars that move
 // a map larger than the window. The drawing is the renderer's; it reaches the picture
@@ -93,14 +102,7 @@ private:
     bool GetETOPO5();
     void createControls();
     void createActions();
-    // One entry of a menu, or a command of the bar: its caption, the key that gives it
-    // without the menus, if any, and whether that key works in the program's other
-    // windows too.
-    struct MenuEntry {
-        QString caption;
-        QKeySequence shortcut{};
-        Qt::ShortcutContext reach = Qt::WindowShortcut;
-    };
+
     // Whether one entry of a group carries a check mark: the choice it holds.
     enum class Marks { None, Choice };
     QActionGroup* entryGroup(const std::vector<MenuEntry>& entries, const QString& name, Marks marks);

@@ -132,7 +132,8 @@ TEST(ElevationColour, ColourValueLimitsEachComponent) {
 // The table stands in for the routine in the drawing pass: it must say exactly what the
 // routine says, overflow included, for every value as either layout stores it.
 TEST(ColourTable, AgreesWithTheRoutineForEveryStoredValue) {
-    for (std::int16_t scheme : ColourSchemes) {
+    for (const SchemeChoice& choice : ColourSchemes) {
+        const std::int16_t scheme = choice.scheme;
         for (std::int16_t layout : {WideRowLayout, DatRowLayout}) {
             ColourTable table(scheme, layout);
             for (int raw = -32768; raw <= 32767; ++raw) {

@@ -37,7 +37,7 @@ protected:
     // Settings as the window leaves them after start-up and a map size.
     MapSettings settingsFor(bool dat, std::int16_t width, std::int16_t mode, std::int16_t scheme) {
         EXPECT_EQ(path_.filename() == "etopo5.dat", dat);
-        return quorvel::settingsFor({path_, mapSizeOfWidth(width), mode, scheme});
+        return quorvel::settingsFor({path_, sizeEntryOfWidth(width), mode, scheme});
     }
 
     static std::vector<std::string> progressCalls(const RecordingSurface& surface) {
