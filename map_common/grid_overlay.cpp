@@ -33,7 +33,7 @@ void verticalLines(MapSurface& surface, std::int16_t width, std::int16_t extent,
 
 }  // namespace
 
-void m_grid_Click(MapSettings& settings, MapSurface& surface, std::int16_t index) {
+void layGrid(MapSettings& settings, MapSurface& surface, std::int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= GridSpacings.size()) return;
     surface.UsePixelScale();
     // Three quarters of the width, not the picture's height of one half: the lines

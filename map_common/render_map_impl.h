@@ -26,7 +26,7 @@ template <class Surface>
 BasicMapRenderer<Surface>::~BasicMapRenderer() = default;
 
 template <class Surface>
-void BasicMapRenderer<Surface>::m_drawmap_Click() {
+void BasicMapRenderer<Surface>::drawMap() {
     // The pass disables Display Map itself, once it starts.
     for (MapCommand command : MapCommands)
         if (command != MapCommand::DrawMap) surface_.SetMenuEnabled(command, commandEnabled(RunStage::Drawing, command));

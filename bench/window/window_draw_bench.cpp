@@ -75,7 +75,7 @@ void BM_WindowDraw4320(benchmark::State& state) {
     std::filesystem::current_path(benchFolder);
     MapSettings settings;
     MapWindow window(settings);
-    if (!window.Form_Load()) {
+    if (!window.startUp()) {
         state.SkipWithError("no elevation file");
         return;
     }

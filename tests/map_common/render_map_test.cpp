@@ -142,7 +142,7 @@ TEST_F(RenderMapTest, DisplayMapDisablesThenAPassEnablesTheSixCommandsInOrder) {
     MapSettings s = settingsFor(false, 640, 0, 0);
     RecordingSurface surface(640, 320);
     surface.setPlotLimit(0);
-    MapRenderer(s, surface).m_drawmap_Click();
+    MapRenderer(s, surface).drawMap();
     const std::vector<std::string> expected = {
         "SetMenuEnabled m_savemap false", "SetMenuEnabled m_scale false",
         "SetMenuEnabled m_long false",    "SetMenuEnabled m_g false",
@@ -191,7 +191,7 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
         RecordingSurface surface(640, 320);
         surface.setPlotLimit(0);
         MapRenderer renderer(s, surface);
-        renderer.m_drawmap_Click();
+        renderer.drawMap();
 
         ASSERT_FALSE(surface.calls().empty());
         EXPECT_EQ(surface.calls().back(), "ShowErrorMessage " + c.message);

@@ -24,7 +24,7 @@ void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurfac
     // The surface's own type, final, so that every sample's plot is a direct write.
     BasicMapRenderer<TerminalSurface>(settings, surface).RenderMap();
     if (!surface.errors().empty()) return;
-    for (std::int16_t grid : options.grids) m_grid_Click(settings, surface, grid);
+    for (std::int16_t grid : options.grids) layGrid(settings, surface, grid);
 }
 
 void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,

@@ -1,4 +1,4 @@
-#include "context_ids.h"
+#include "help_menu.h"
 
 #include "about_box.h"
 #include "help_viewer.h"
@@ -59,7 +59,7 @@ void QuitHelp(MapSettings& settings) {
     WinHelp(settings.HelpOwner, helpFilePath(), HELP_QUIT, QuitData);
 }
 
-void m_help_Click(MapSettings& settings, QWidget* parent, std::int16_t index) {
+void showHelpEntry(MapSettings& settings, QWidget* parent, std::int16_t index) {
     switch (index) {
     case 0:
         WinHelp(settings.HelpOwner, helpFilePath(), HELP_CONTENTS, ContentsData);
