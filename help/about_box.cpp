@@ -19,10 +19,7 @@ QString aboutText() {
 }
 
 void showAboutBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), aboutText(),
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    runMessageBox(box);
+    showMessage(QMessageBox::NoIcon, aboutText(), parent);
 }
 
 }  // namespace quorvel

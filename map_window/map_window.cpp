@@ -287,10 +287,8 @@ bool MapWindow::findElevationFile() {
     startListing_ = listFiles(folder, ElevationFilePattern);
     const auto choice = chooseElevationFile(startListing_);
     if (!choice) {
-        QMessageBox box(QMessageBox::Critical, MissingFileTitle,
-                        qtName(missingFileMessage(folder.string())),
-                        QMessageBox::Ok);
-        runMessageBox(box);
+        showMessage(QMessageBox::Critical, qtName(missingFileMessage(folder.string())), nullptr,
+                    QString::fromLatin1(MissingFileTitle));
         return false;
     }
     applyElevationFile(settings_, *choice, folder);

@@ -2,7 +2,6 @@
 
 #include "map_picture.h"
 #include "message_box.h"
-#include "program_texts.h"
 #include "render_map_impl.h"
 
 #include <QAction>
@@ -121,9 +120,7 @@ void MapWindowSurface::ProcessPendingEvents() {
 
 void MapWindowSurface::ShowErrorMessage(const std::string& text) {
     flush();
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, &boxParent_);
-    runMessageBox(box);
+    showMessage(QMessageBox::NoIcon, QString::fromStdString(text), &boxParent_);
 }
 
 void MapWindowSurface::flush() { pacer_->release(); }

@@ -6,7 +6,6 @@
 #include "message_box.h"
 #include "maps_folder.h"
 #include "qt_paths.h"
-#include "save_messages.h"
 #include "twips_geometry.h"
 
 #include <QCloseEvent>
@@ -127,7 +126,7 @@ void SaveBox::listMapsFolder() {
 
 void SaveBox::createMapsFolder(const std::string& folder) {
     if (!createFolder(folder))
-        showStopMessage(this, QStringLiteral("Error : Couldn't create directory !"));
+        showMessage(QMessageBox::Critical, QStringLiteral("Error : Couldn't create directory !"), this);
 }
 
 void SaveBox::keepTypedName(const QString& text) {
@@ -144,17 +143,9 @@ void SaveBox::takeListedName() {
 bool SaveBox::mayReplace(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ProgramTitle),
-                    QStringLiteral("%1 already exists in the Maps folder.\nDo you want to replace it?")
-                        .arg(qtName(settings_.SaveName)),
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
-    QPushButton* keep = box.addButton(QStringLiteral("&Keep"), QMessageBox::RejectRole);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(keep);
-    runMessageBox(box);
-    return box.clickedButton() == replace;
+    return askQuestion(QStringLiteral("%1 already exists in the Maps folder.\nDo you want to replace it?")
+                           .arg(qtName(settings_.SaveName)),
+                       this, QStringLiteral("&Replace"), QStringLiteral("&Keep"));
 }
 
 void SaveBox::saveMap() {
@@ -168,7 +159,7 @@ void SaveBox::saveMap() {
             // Ending the program here would throw away the map on screen: say what
             // went wrong, and where, and leave the dialog as it was, to try another
             // name or place.
-            showStopMessage(this, errorMessage(error) + QLatin1Char('\n') + qtName(error.detail()));
+            showMessage(QMessageBox::Critical, errorMessage(error) + QLatin1Char('\n') + qtName(error.detail()), this);
             return;
         }
     }
