@@ -14,7 +14,6 @@
 #include "map_scroll_bar.h"
 #include "message_box.h"
 #include "menu_bar_rows.h"
-#include "program_texts.h"
 #include "qt_paths.h"
 #include "save_map_command.h"
 #include "screen_fit.h"
@@ -47,6 +46,12 @@ std::vector<MenuEntry> entriesOf(const Table& table) {
     for (const auto& row : table) entries.push_back({QString::fromUtf8(row.caption)});
     return entries;
 }
+
+// The window's caption: "Quorvel - v 0.25  -  Reading data from etopo5.raw". Its version
+// is the program's own and does not follow the package's numbering.
+constexpr const char* CaptionStart = "Quorvel - v ";
+constexpr const char* CaptionVersion = "0.25";
+constexpr const char* CaptionReading = "  -  Reading data from ";
 
 // The client area of the restored window.
 constexpr int RestoredClientWidth = 12900;

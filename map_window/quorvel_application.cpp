@@ -1,12 +1,19 @@
 #include "quorvel_application.h"
 
 #include "fatal_error.h"
-#include "program_texts.h"
 #include "window_icon.h"
 
 #include <QFont>
 
 namespace quorvel {
+
+namespace {
+
+// The program's title: the application's name, and so the title of every message box
+// that names none of its own.
+constexpr const char* ProgramTitle = "Quorvel";
+
+}  // namespace
 
 QuorvelApplication::QuorvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(ProgramTitle));
