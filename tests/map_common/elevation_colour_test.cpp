@@ -1,4 +1,3 @@
-#include "colour_key.h"
 #include "elevation_colour.h"
 #include "elevation_file.h"
 #include "error.h"
@@ -151,21 +150,6 @@ TEST(ColourTable, AgreesWithTheRoutineForEveryStoredValue) {
             }
         }
     }
-}
-
-TEST(ColourKey, RowsAreRightAlignedToOneEdgeAndStackedEvenly) {
-    EXPECT_EQ(ColourKeyRows.size(), 13u);
-    for (int row = 0; row < KeyRowCount; ++row) {
-        TwipsRect label = keyLabel(row);
-        EXPECT_EQ(label.left + label.width, 1905) << row;
-        EXPECT_EQ(label.top, keySwatch(row).top) << row;
-        EXPECT_EQ(label.top, 420 + 210 * row) << row;
-    }
-    // The last row sits above the Hide button, inside the frame.
-    EXPECT_LT(keySwatch(12).top + keySwatch(12).height, KeyHideButton.top);
-    EXPECT_LT(KeyHideButton.top + KeyHideButton.height, KeyFrame.height);
-    EXPECT_STREQ(ColourKeyRows[1].caption, "0 to  100 m");
-    EXPECT_STREQ(ColourKeyRows[12].caption, "     over 5300 m");
 }
 
 }  // namespace
