@@ -54,9 +54,7 @@ void BasicMapRenderer<Surface>::drawPass() {
     surface_.UsePixelScale();
     checkSampleStep(settings_);
     sampling_.rows = sampledRows(settings_);
-    file_.open(settings_.ElevationPath.empty() ? std::filesystem::path(settings_.ElevationFile)
-                                               : settings_.ElevationPath,
-               recordLengthFor(settings_.FileLayout));
+    file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
     buffers_->wide.fill(0);
     buffers_->dat.fill(0);
     table_.reset();

@@ -33,8 +33,7 @@ std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSam
     const int cell = sampling.cells[static_cast<std::size_t>(x)];
     try {
         RecordFile file;
-        file.open(drawn.ElevationPath.empty() ? std::filesystem::path(drawn.ElevationFile) : drawn.ElevationPath,
-                  recordLengthFor(drawn.FileLayout));
+        file.open(drawn.ElevationPath, recordLengthFor(drawn.FileLayout));
         auto buffers = std::make_unique<RowBuffers>();
         readRow(file, drawn.FileLayout, record, *buffers);
         return SampleReading{latitudeMinutesOfRecord(record), longitudeMinutesOfCell(cell, drawn.FileLayout),
