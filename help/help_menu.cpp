@@ -1,6 +1,7 @@
 #include "help_menu.h"
 
 #include "about_box.h"
+#include "folders.h"
 #include "help_viewer.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr char PathSeparator = '/';
 
 // The data values of the two requests: four bytes each, then the terminating zero.
 constexpr char ContentsData[] = {'B', '\0', '\0', '\0', '\0'};
