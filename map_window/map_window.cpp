@@ -13,6 +13,7 @@
 #include "map_scroll_bar.h"
 #include "message_box.h"
 #include "menu_bar_rows.h"
+#include "program_font.h"
 #include "qt_paths.h"
 #include "rounding.h"
 #include "save_map_command.h"
@@ -94,8 +95,7 @@ void MapWindow::createControls() {
     palette.setColor(QPalette::Window, QColor::fromRgb(WindowBackColour));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(8.25);
+    QFont font = programFont(8.25);
     font.setBold(true);
     client_->setFont(font);
     client_->installEventFilter(this);

@@ -3,8 +3,9 @@
 #include "bmp_file.h"
 #include "error.h"
 #include "folders.h"
-#include "message_box.h"
 #include "maps_folder.h"
+#include "message_box.h"
+#include "program_font.h"
 #include "qt_paths.h"
 #include "twips_geometry.h"
 
@@ -31,14 +32,7 @@ constexpr TwipsRect NameBoxPlace{240, 240, 1935, 330};
 constexpr TwipsRect FileListPlace{240, 660, 1935, 1980};
 constexpr TwipsRect SaveButtonPlace{810, 2720, 810, 315};
 
-constexpr const char* NameFontFamily = "MS Sans Serif";
 constexpr double NameFontPoints = 9.75;
-
-QFont nameFont() {
-    QFont font(QString::fromLatin1(NameFontFamily));
-    font.setPointSizeF(NameFontPoints);
-    return font;
-}
 
 QString errorMessage(const Error& error) {
     return QString::fromStdString(errorBoxText(error));
@@ -70,12 +64,12 @@ void SaveBox::createControls() {
 
     nameBox_ = new QLineEdit(frame_);
     nameBox_->setObjectName(QStringLiteral("NewMap"));
-    nameBox_->setFont(nameFont());
+    nameBox_->setFont(programFont(NameFontPoints));
     placeInTwips(nameBox_, NameBoxPlace);
 
     fileList_ = new QListWidget(frame_);
     fileList_->setObjectName(QStringLiteral("FileList"));
-    fileList_->setFont(nameFont());
+    fileList_->setFont(programFont(NameFontPoints));
     placeInTwips(fileList_, FileListPlace);
 
     saveButton_ = new QPushButton(QStringLiteral("&Save"), frame_);
