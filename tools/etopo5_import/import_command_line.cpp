@@ -5,8 +5,6 @@
 
 #include <QCommandLineParser>
 
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <new>
@@ -116,16 +114,9 @@ int runImportCommand(const QStringList& arguments, std::FILE* out, std::ostream&
     switch (command.action) {
     case ImportCommandLine::Action::ShowHelp:
     case ImportCommandLine::Action::ShowVersion:
-        // Help and version into a full disk or a closed pipe fail like any other output.
-        if (!writeWhole(out, command.message)) {
-            err << ImportProgramName << ": cannot write to the standard output"
-                << (errno ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
-            return 1;
-        }
-        return 0;
+        return showCommandText(ImportProgramName, out, command.message, err);
     case ImportCommandLine::Action::UsageError:
-        err << ImportProgramName << ": " << command.message << '\n' << importUsageLine() << '\n';
-        return 2;
+        return refuseCommandLine(ImportProgramName, command.message, importUsageLine(), err);
     case ImportCommandLine::Action::Import:
         break;
     }
