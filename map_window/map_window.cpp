@@ -192,15 +192,15 @@ void MapWindow::createActions() {
     gridEntries_ = entryGroup(entriesOf(GridSpacings), "m_grid", Marks::Choice);
     connect(gridEntries_, &QActionGroup::triggered, this, [this](QAction* entry) { layGrid(entryOf(entry)); });
 
-    // A drawing lets events run for as long as it takes. Started from inside the menu
-    // bar's own handling of a click or key, it would leave the menu bar in the middle of
-    // that handling, and a menu opened during the drawing (Exit, Help) would be closed
-    // again when it returned; so a drawing starts once the menu bar is done.
     // A scheme's index is its place in the menu; the places between are separator lines.
     std::vector<MenuEntry> schemes(static_cast<std::size_t>(ColourSchemes.back().scheme) + 1);
     for (const SchemeChoice& choice : ColourSchemes)
         schemes[static_cast<std::size_t>(choice.scheme)] = {QString::fromUtf8(choice.caption)};
     schemeEntries_ = entryGroup(schemes, "m_setcol", Marks::Choice);
+    // A drawing lets events run for as long as it takes. Started from inside the menu
+    // bar's own handling of a click or key, it would leave the menu bar in the middle of
+    // that handling, and a menu opened during the drawing (Exit, Help) would be closed
+    // again when it returned; so a drawing starts once the menu bar is done.
     connect(
         schemeEntries_, &QActionGroup::triggered, this,
         [this](QAction* entry) { chooseColourScheme(entryOf(entry)); }, Qt::QueuedConnection);
@@ -208,11 +208,11 @@ void MapWindow::createActions() {
     drawMapItem_ = command({"&Display Map      "}, "m_drawmap");
     connect(drawMapItem_, &QAction::triggered, this, &MapWindow::drawMap, Qt::QueuedConnection);
     saveMapItem_ = command({"&Save Map      ", QKeySequence(Qt::CTRL | Qt::Key_S)}, "m_savemap");
-    connect(saveMapItem_, &QAction::triggered, this, &MapWindow::openSaveDialog);
+    connect(saveMapItem_, &QAction::triggered, this, [this] { saveMap_->showDialog(); });
 
-    helpEntries_ = entryGroup({{"&Help File", QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut},
-                          {"&Copyright and Version       "}},
-                         "m_help", Marks::None);
+    helpEntries_ = entryGroup(
+        {{"&Help File", QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut}, {"&Copyright and Version       "}},
+        "m_help", Marks::None);
     connect(helpEntries_, &QActionGroup::triggered, this,
             [this](QAction* entry) { showHelpEntry(settings_, this, entryOf(entry)); });
 
@@ -232,8 +232,6 @@ void MapWindow::showChoices() {
     mark(schemeEntries_, settings_.ColourScheme);
     mark(gridEntries_, gridOnPicture_);
 }
-
-void MapWindow::openSaveDialog() { saveMap_->showDialog(); }
 
 void MapWindow::createMenus() {
     menuRows_ = new MenuBarRows(this);

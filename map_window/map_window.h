@@ -97,7 +97,6 @@ private:
     void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
     void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
     void drawMap();                                 // drawMap
-    void openSaveDialog();                          // m_savemap_Click
     void layGrid(std::int16_t entry);               // layGrid
     [[noreturn]] void exitProgram();                // m_end_Click
     // Sets the map commands as they are from that stage of a run on; opening the Map
