@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     quorvel::MapSettings settings;
     try {
         quorvel::MapWindow window(settings);
-        if (!window.Form_Load()) return EXIT_FAILURE;
+        if (!window.startUp()) return EXIT_FAILURE;
         window.showMaximized();
         return app.exec();
     } catch (const std::exception& error) {

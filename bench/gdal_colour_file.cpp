@@ -27,7 +27,11 @@ int main(int argc, char* argv[]) {
         argc == 2 ? std::optional<std::int16_t>(static_cast<std::int16_t>(std::atoi(argv[1])))
                   : std::nullopt;
     if (!scheme || !quorvel::isColourScheme(*scheme) || std::to_string(*scheme) != argv[1]) {
-        std::fprintf(stderr, "usage: gdal-colour-file SCHEME (0, 1, 2, 4, 5, 7 or 8)\n");
+        const auto& table = quorvel::ColourSchemes;
+        std::string schemes;
+        for (std::size_t i = 0; i < table.size(); ++i)
+            schemes += (i == 0 ? "" : i + 1 == table.size() ? " or " : ", ") + std::string(table[i].name);
+        std::fprintf(stderr, "usage: gdal-colour-file SCHEME (%s)\n", schemes.c_str());
         return 2;
     }
     // Heights that overflow the scheme's arithmetic get no entry: the map cannot show

@@ -43,7 +43,7 @@ public:
     std::int64_t plots = 0;
 };
 
-MapSettings settingsFor(std::int16_t width) { return quorvel::settingsFor({benchFile, mapSizeOfWidth(width), 1, 7}); }
+MapSettings settingsFor(std::int16_t width) { return quorvel::settingsFor({benchFile, sizeEntryOfWidth(width), 1, 7}); }
 
 void BM_RenderMap(benchmark::State& state) {
     const auto width = static_cast<std::int16_t>(state.range(0));

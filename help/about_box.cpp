@@ -2,13 +2,12 @@
 
 #include "message_box.h"
 
-#include "program_texts.h"
-#include <QMessageBox>
-
 namespace quorvel {
 
 namespace {
 
+// The version the About box has always shown, not the caption's.
+constexpr const char* AboutVersion = "Quorvel v 0.20";
 constexpr const char* CreditLine = "Relief maps from the ETOPO5 global elevation grid.";
 
 }  // namespace
@@ -19,10 +18,7 @@ QString aboutText() {
 }
 
 void showAboutBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), aboutText(),
-                    QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    runMessageBox(box);
+    showMessage(QMessageBox::NoIcon, aboutText(), parent);
 }
 
 }  // namespace quorvel

@@ -1,6 +1,5 @@
 #include "help_viewer.h"
 
-#include "program_texts.h"
 #include "screen_fit.h"
 
 #include <QAction>
@@ -31,6 +30,8 @@ HelpCallObserver& observer() {
 }
 
 constexpr int DataBytes = 4;
+
+constexpr const char* HelpViewerTitle = "Quorvel Help";
 
 // The viewer's own size, or less on a smaller screen.
 constexpr int ViewerWidth = 640;

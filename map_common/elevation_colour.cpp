@@ -103,9 +103,7 @@ PenResult penColour(std::int16_t scheme, std::int16_t h, Pen& out) {
     }
 }
 
-bool isColourScheme(std::int16_t scheme) noexcept {
-    return std::find(ColourSchemes.begin(), ColourSchemes.end(), scheme) != ColourSchemes.end();
-}
+bool isColourScheme(std::int16_t scheme) noexcept { return schemeChoice(scheme) != nullptr; }
 
 void ElevationColour(MapSettings& s, std::int16_t scheme, std::int16_t height) {
     Pen out{};

@@ -14,7 +14,7 @@ std::int16_t layoutForName(const std::string& lowerName) {
 }
 
 std::int16_t columnLimitFor(std::int16_t layout) {
-    return layout == DatRowLayout ? std::int16_t{4319} : std::int16_t{4320};
+    return static_cast<std::int16_t>(layout == DatRowLayout ? DatColumnLimit : WideColumnLimit);
 }
 
 std::size_t recordLengthFor(std::int16_t layout) {

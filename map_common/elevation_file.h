@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid_geometry.h"
 #include "map_settings.h"
 #include "record_file.h"
 
@@ -15,11 +16,8 @@ namespace quorvel {
 inline constexpr std::int16_t WideRowLayout = 0;
 inline constexpr std::int16_t DatRowLayout = 1;
 
-inline constexpr int WideRecordValues = 4321;
-inline constexpr int DatRecordValues = 4320;
 inline constexpr std::size_t WideRecordLength = 2 * WideRecordValues;  // 8642 bytes
 inline constexpr std::size_t DatRecordLength = 2 * DatRecordValues;    // 8640 bytes
-inline constexpr int ElevationRows = 2160;
 
 inline constexpr const char* ElevationFilePattern = "etopo5*.*";
 

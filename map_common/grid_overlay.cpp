@@ -1,5 +1,7 @@
 #include "grid_overlay.h"
 
+#include "map_choices.h"
+
 #include <cmath>
 
 namespace quorvel {
@@ -31,13 +33,13 @@ void verticalLines(MapSurface& surface, std::int16_t width, std::int16_t extent,
 
 }  // namespace
 
-void m_grid_Click(MapSettings& settings, MapSurface& surface, std::int16_t index) {
-    if (index != 0 && index != 1) return;
+void layGrid(MapSettings& settings, MapSurface& surface, std::int16_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= GridSpacings.size()) return;
     surface.UsePixelScale();
     // Three quarters of the width, not the picture's height of one half: the lines
     // run on below the picture and are dropped there.
     const auto extent = static_cast<std::int16_t>(std::nearbyint(settings.MapWidth * 0.75));
-    settings.GridDivisions = index == 0 ? 36 : 12;
+    settings.GridDivisions = GridSpacings[static_cast<std::size_t>(index)].divisions;
     const float d = static_cast<float>(settings.MapWidth) / static_cast<float>(settings.GridDivisions);
     const float p = d / 5.0f;
     horizontalLines(surface, settings.MapWidth, extent, d, p);

@@ -10,8 +10,8 @@ namespace quorvel {
 inline constexpr std::uint32_t GridDotColour = 127u | (255u << 8) | (255u << 16);
 inline constexpr std::uint32_t GridEndColour = 255u | (255u << 8) | (255u << 16);
 
-// Add Grid: entry 0 lays the 10 degree grid, entry 1 the 30 degree grid, over what the
+// Add Grid (m_grid_Click): lays the grid of that entry of GridSpacings over what the
 // picture holds. Other indices have no entry and do nothing.
-void m_grid_Click(MapSettings& settings, MapSurface& surface, std::int16_t index);
+void layGrid(MapSettings& settings, MapSurface& surface, std::int16_t index);
 
 }  // namespace quorvel

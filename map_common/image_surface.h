@@ -40,7 +40,7 @@ public:
     }
     void SetBusyPointer(bool) override {}
     void ShowProgress(const std::string& text) override { progress_ = text; }
-    void SetMenuEnabled(std::string_view, bool) override {}
+    void SetMenuEnabled(MapCommand, bool) override {}
     void ProcessPendingEvents() override {}
     void ShowErrorMessage(const std::string& text) override { errors_.push_back(text); }
 

@@ -1,35 +1,88 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace quorvel {
 
-// The Map Size menu's entries, in its order: the caption, the name the command line
-// takes, the width in pixels and the picture's width in twips.
+// The menus that choose a setting, one table each, a row an entry in the menu's order:
+// the caption the menu shows, exactly; the word the command line takes for it; and
+// what it sets. The window builds its menus from these, the command line its options,
+// help and errors, and the drawing and the grid take their values from them. An entry
+// is chosen by its index, as the window's handlers receive it.
+
+// Map Size: the map's width in pixels, its height half of that.
 struct MapSizeChoice {
     const char* caption;
     const char* name;
     std::int16_t width;
-    std::int32_t twips;
 };
-inline constexpr std::array<MapSizeChoice, 6> MapSizes{{{"640 x 320", "640x320", 640, 9600},
-                                                        {"800 x 400", "800x400", 800, 12000},
-                                                        {"1024x512", "1024x512", 1024, 15360},
-                                                        {"1200x600", "1200x600", 1200, 18000},
-                                                        {"1600x800", "1600x800", 1600, 24000},
-                                                        {"4320x2160", "4320x2160", 4320, 64800}}};
-// The entry every run starts with.
-inline constexpr std::int16_t StartMapSize = 2;
+inline constexpr std::array<MapSizeChoice, 6> MapSizes{{{"640 x 320", "640x320", 640},
+                                                        {"800 x 400", "800x400", 800},
+                                                        {"1024x512", "1024x512", 1024},
+                                                        {"1200x600", "1200x600", 1200},
+                                                        {"1600x800", "1600x800", 1600},
+                                                        {"4320x2160", "4320x2160", 4320}}};
 
-// The Colour Scheme menu's entries by index; an empty caption is a separator. The
-// selectable schemes are the entries with a caption.
-inline constexpr std::array<const char*, 9> SchemeCaptions{
-    "&Green/blue (solid)", "Green/blue (land relief)", "Green/blue (land relief/bathymetry)", "",
-    "Olive relief",        "&Olive relief + bathymetry", "", "&Coloured Relief (with key)",
-    "&Graduated Relief + bathymetry"};
-inline constexpr std::array<std::int16_t, 7> ColourSchemes{0, 1, 2, 4, 5, 7, 8};
-// Schemes above this one show the key.
-inline constexpr std::int16_t LastSchemeWithoutKey = 6;
+// World Map Type: the meridian at the centre of the map, by how a row's cells are mapped
+// onto the picture's columns. The entry's index is MeridianMode.
+enum class ColumnMapping {
+    HalfTurn,  // the row turned by half the globe: 180 degrees at the centre
+    Identity,  // the row in the file's order: with the dat layout, 0 degrees at the centre
+};
+struct MeridianChoice {
+    const char* caption;
+    const char* name;
+    ColumnMapping columns;
+};
+inline constexpr std::array<MeridianChoice, 2> CentreMeridians{
+    {{"Centre meridian 180\u00B0", "180", ColumnMapping::HalfTurn},
+     {"Centre meridian 000\u00B0", "0", ColumnMapping::Identity}}};
+
+// Add Grid: the grid's cells across the map's width (GridDivisions).
+struct GridChoice {
+    const char* caption;
+    const char* name;
+    std::int16_t divisions;
+};
+inline constexpr std::array<GridChoice, 2> GridSpacings{{{"10 degree", "10", 36}, {"30 degree", "30", 12}}};
+
+// Colour Scheme: each scheme by its index (ColourScheme), which is also its place in
+// the menu: the places no scheme takes, 3 and 6, are separator lines. The banded
+// schemes show the colour key.
+struct SchemeChoice {
+    const char* caption;
+    const char* name;
+    std::int16_t scheme;
+    bool showsKey;
+};
+inline constexpr std::array<SchemeChoice, 7> ColourSchemes{{{"&Green/blue (solid)", "0", 0, false},
+                                                            {"Green/blue (land relief)", "1", 1, false},
+                                                            {"Green/blue (land relief/bathymetry)", "2", 2, false},
+                                                            {"Olive relief", "4", 4, false},
+                                                            {"&Olive relief + bathymetry", "5", 5, false},
+                                                            {"&Coloured Relief (with key)", "7", 7, true},
+                                                            {"&Graduated Relief + bathymetry", "8", 8, true}}};
+
+// What every run starts with: 1024 x 512, centre meridian 180, the first scheme, no grid.
+inline constexpr std::int16_t StartMapSize = 2;
+inline constexpr std::int16_t StartMeridianMode = 0;
+inline constexpr std::int16_t StartColourScheme = 0;
+
+// The row of a scheme index, or null for an index no scheme has.
+constexpr const SchemeChoice* schemeChoice(std::int16_t scheme) {
+    for (const SchemeChoice& choice : ColourSchemes)
+        if (choice.scheme == scheme) return &choice;
+    return nullptr;
+}
+
+// How the rows of a map drawn with that MeridianMode are mapped. An index without an
+// entry maps them as the identity: only the first entry turns them.
+constexpr ColumnMapping columnMappingFor(std::int16_t meridianMode) {
+    return meridianMode >= 0 && static_cast<std::size_t>(meridianMode) < CentreMeridians.size()
+               ? CentreMeridians[static_cast<std::size_t>(meridianMode)].columns
+               : ColumnMapping::Identity;
+}
 
 }  // namespace quorvel

@@ -1,14 +1,9 @@
 #include "map_placement.h"
 
+#include "grid_geometry.h"
 #include "map_sampling.h"
 
 namespace quorvel {
-
-namespace {
-
-constexpr double CellsPerDegree = 12.0;
-
-}  // namespace
 
 std::array<double, 6> geoTransformFor(const MapSettings& settings) {
     const MapSampling sampling = samplingFor(settings);

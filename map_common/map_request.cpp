@@ -4,8 +4,8 @@
 
 namespace quorvel {
 
-void chooseMapWidth(MapSettings& settings, std::int16_t mapSize) {
-    settings.MapWidth = MapSizes.at(static_cast<std::size_t>(mapSize)).width;
+void chooseMapWidth(MapSettings& settings, std::int16_t sizeEntry) {
+    settings.MapWidth = MapSizes.at(static_cast<std::size_t>(sizeEntry)).width;
 }
 
 void chooseSampleStep(MapSettings& settings) {
@@ -16,14 +16,14 @@ MapSettings settingsFor(const MapRequest& request) {
     MapSettings settings;
     const auto choice = chooseElevationFile({request.elevationFile.filename().string()});
     applyElevationFile(settings, *choice, request.elevationFile.parent_path());
-    chooseMapWidth(settings, request.mapSize);
+    chooseMapWidth(settings, request.sizeEntry);
     chooseSampleStep(settings);
     settings.MeridianMode = request.meridianMode;
     settings.ColourScheme = request.colourScheme;
     return settings;
 }
 
-std::int16_t mapSizeOfWidth(std::int16_t width) {
+std::int16_t sizeEntryOfWidth(std::int16_t width) {
     for (std::size_t i = 0; i < MapSizes.size(); ++i)
         if (MapSizes[i].width == width) return static_cast<std::int16_t>(i);
     return -1;

@@ -9,17 +9,18 @@
 namespace quorvel {
 
 // One map as the window's commands choose it: the elevation file (its name decides the
-// layout, as at start-up), the Map Size entry, the World Map Type entry and the scheme.
+// layout, as at start-up), and the entries of Map Size (an index into MapSizes), World
+// Map Type (MeridianMode) and Colour Scheme (ColourScheme).
 struct MapRequest {
     std::filesystem::path elevationFile;
-    std::int16_t mapSize = StartMapSize;
-    std::int16_t meridianMode = 0;
-    std::int16_t colourScheme = 0;
+    std::int16_t sizeEntry = StartMapSize;
+    std::int16_t meridianMode = StartMeridianMode;
+    std::int16_t colourScheme = StartColourScheme;
 };
 
 // The Map Size command's two settings, as separate steps so that the window can lay
 // out its picture between them.
-void chooseMapWidth(MapSettings& settings, std::int16_t mapSize);
+void chooseMapWidth(MapSettings& settings, std::int16_t sizeEntry);
 void chooseSampleStep(MapSettings& settings);
 
 // The settings the window holds once it has started on the file and been given the
@@ -28,6 +29,6 @@ void chooseSampleStep(MapSettings& settings);
 MapSettings settingsFor(const MapRequest& request);
 
 // The index of the Map Size entry of that width, or -1.
-std::int16_t mapSizeOfWidth(std::int16_t width);
+std::int16_t sizeEntryOfWidth(std::int16_t width);
 
 }  // namespace quorvel

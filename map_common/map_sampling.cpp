@@ -2,6 +2,8 @@
 
 #include "elevation_file.h"
 #include "error.h"
+#include "grid_geometry.h"
+#include "map_choices.h"
 #include "rounding.h"
 
 #include <cmath>
@@ -10,17 +12,16 @@ namespace quorvel {
 
 namespace {
 
-constexpr float RowLimit = 2160.0f;
-constexpr int MinutesPerCell = 5;
-constexpr int HalfTurnMinutes = 180 * 60;
+constexpr float RowLimit = ElevationRows;
+constexpr float HalfTurn = HalfTurnCells;
 
 int nearestInt(float v) { return static_cast<int>(nearestWhole(v)); }
 
-// The half-turn mapping puts the cell 2159 (not 2160) at the left edge; every sum is
-// formed in single precision first.
-int cellIndex(float column, std::int16_t meridianMode) {
-    if (meridianMode != 0) return nearestInt(column);
-    return column > 2160.0f ? nearestInt(column - 2160.0f) : nearestInt(column + 2159.0f);
+// The half-turn mapping puts the cell one short of half a turn (2159, not 2160) at the
+// left edge; every sum is formed in single precision first.
+int cellIndex(float column, ColumnMapping mapping) {
+    if (mapping == ColumnMapping::Identity) return nearestInt(column);
+    return column > HalfTurn ? nearestInt(column - HalfTurn) : nearestInt(column + (HalfTurn - 1.0f));
 }
 
 }  // namespace
@@ -42,11 +43,12 @@ std::vector<SampledRow> sampledRows(const MapSettings& settings) {
 std::vector<std::int16_t> sampledCells(const MapSettings& settings) {
     const int cells = settings.FileLayout == DatRowLayout ? DatRecordValues : WideRecordValues;
     const float limit = settings.ColumnLimit;
+    const ColumnMapping mapping = columnMappingFor(settings.MeridianMode);
     std::vector<std::int16_t> out;
     out.reserve(WideRecordValues + 1);  // at most one sample a cell, and one more
     float column = 0.0f;
     do {
-        const int cell = cellIndex(column, settings.MeridianMode);
+        const int cell = cellIndex(column, mapping);
         if (cell < 0 || cell >= cells) throw subscriptOutOfRangeError();
         out.push_back(static_cast<std::int16_t>(cell));
         column += settings.SampleStep;

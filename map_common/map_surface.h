@@ -1,23 +1,11 @@
 #pragma once
 
-#include <array>
+#include "map_commands.h"
+
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace quorvel {
-
-// The six commands that change the map, by the names the surface enables them by.
-namespace menu {
-inline constexpr std::string_view DrawMap = "m_drawmap";
-inline constexpr std::string_view SaveMap = "m_savemap";
-inline constexpr std::string_view Scale = "m_scale";
-inline constexpr std::string_view Long = "m_long";
-inline constexpr std::string_view Grid = "m_g";
-inline constexpr std::string_view Colours = "m_colours";
-inline constexpr std::array<std::string_view, 6> MapCommands{DrawMap, SaveMap, Scale,
-                                                             Long,    Grid,    Colours};
-}  // namespace menu
 
 // The map picture and the few window services the drawing pass and the grid need.
 // A colour value is red + 256 green + 65536 blue, each 0..255.
@@ -32,7 +20,7 @@ public:
     virtual void PlotPoint(float x, float y, std::uint32_t colour) = 0;
     virtual void SetBusyPointer(bool busy) = 0;
     virtual void ShowProgress(const std::string& text) = 0;
-    virtual void SetMenuEnabled(std::string_view menuName, bool enabled) = 0;
+    virtual void SetMenuEnabled(MapCommand command, bool enabled) = 0;
     virtual void ProcessPendingEvents() = 0;
     virtual void ShowErrorMessage(const std::string& text) = 0;
 };

@@ -28,8 +28,8 @@ public:
     BasicMapRenderer& operator=(const BasicMapRenderer&) = delete;
     ~BasicMapRenderer();
 
-    // Display Map: disables the map commands, then draws.
-    void m_drawmap_Click();
+    // Display Map (m_drawmap_Click): disables the map commands, then draws.
+    void drawMap();
     // Draws the whole map from the elevation file, or shows the error that stopped it.
     void RenderMap();
 

@@ -11,6 +11,13 @@
 
 namespace quorvel {
 
+// A pass that fails leaves the commands as the drawing set them.
+static_assert([] {
+    for (MapCommand command : MapCommands)
+        if (commandEnabled(RunStage::Failed, command) != commandEnabled(RunStage::Drawing, command)) return false;
+    return true;
+}());
+
 template <class Surface>
 BasicMapRenderer<Surface>::BasicMapRenderer(MapSettings& settings, Surface& surface)
     : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {}
@@ -19,12 +26,10 @@ template <class Surface>
 BasicMapRenderer<Surface>::~BasicMapRenderer() = default;
 
 template <class Surface>
-void BasicMapRenderer<Surface>::m_drawmap_Click() {
-    surface_.SetMenuEnabled(menu::SaveMap, false);
-    surface_.SetMenuEnabled(menu::Scale, false);
-    surface_.SetMenuEnabled(menu::Long, false);
-    surface_.SetMenuEnabled(menu::Grid, false);
-    surface_.SetMenuEnabled(menu::Colours, false);
+void BasicMapRenderer<Surface>::drawMap() {
+    // The pass disables Display Map itself, once it starts.
+    for (MapCommand command : MapCommands)
+        if (command != MapCommand::DrawMap) surface_.SetMenuEnabled(command, commandEnabled(RunStage::Drawing, command));
     RenderMap();
 }
 
@@ -36,21 +41,20 @@ void BasicMapRenderer<Surface>::RenderMap() {
         drawPass();
         completed_ = true;
     } catch (const std::exception& e) {
-        // The file stays open, the pointer busy and the menus disabled: the window
-        // shows what stopped the pass and nothing more is drawn in this run.
+        // The file stays open, the pointer busy and the commands as the drawing left
+        // them: the window shows what stopped the pass and nothing more is drawn in
+        // this run.
         surface_.ShowErrorMessage(e.what());
     }
 }
 
 template <class Surface>
 void BasicMapRenderer<Surface>::drawPass() {
-    surface_.SetMenuEnabled(menu::DrawMap, false);
+    surface_.SetMenuEnabled(MapCommand::DrawMap, commandEnabled(RunStage::Drawing, MapCommand::DrawMap));
     surface_.UsePixelScale();
     checkSampleStep(settings_);
     sampling_.rows = sampledRows(settings_);
-    file_.open(settings_.ElevationPath.empty() ? std::filesystem::path(settings_.ElevationFile)
-                                               : settings_.ElevationPath,
-               recordLengthFor(settings_.FileLayout));
+    file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
     buffers_->wide.fill(0);
     buffers_->dat.fill(0);
     table_.reset();
@@ -69,7 +73,7 @@ void BasicMapRenderer<Surface>::drawPass() {
 
     file_.close();
     surface_.SetBusyPointer(false);
-    for (std::string_view name : menu::MapCommands) surface_.SetMenuEnabled(name, true);
+    for (MapCommand command : MapCommands) surface_.SetMenuEnabled(command, commandEnabled(RunStage::Drawn, command));
 }
 
 template <class Surface>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace quorvel {
 
 // The nearest whole number, halves to even: what std::nearbyint gives under the default
@@ -13,5 +15,10 @@ inline float nearestWhole(float v) {
     if (v < 0.0f) return v > -TwoTo23 ? -((-v + TwoTo23) - TwoTo23) : v;
     return v;
 }
+
+// The nearest 16-bit or 32-bit integer, halves to even; beyond the range, or NaN, is
+// "Overflow".
+std::int16_t toInt16(double value);
+std::int32_t toInt32(double value);
 
 }  // namespace quorvel

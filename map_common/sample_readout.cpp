@@ -2,6 +2,7 @@
 
 #include "elevation_file.h"
 #include "error.h"
+#include "grid_geometry.h"
 #include "record_file.h"
 
 #include <algorithm>
@@ -22,8 +23,6 @@ std::string angle(int minutes, char positive, char negative, int unsided) {
     return text;
 }
 
-constexpr int HalfTurnMinutes = 180 * 60;
-
 }  // namespace
 
 std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSampling& sampling, int x, int y) {
@@ -34,8 +33,7 @@ std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSam
     const int cell = sampling.cells[static_cast<std::size_t>(x)];
     try {
         RecordFile file;
-        file.open(drawn.ElevationPath.empty() ? std::filesystem::path(drawn.ElevationFile) : drawn.ElevationPath,
-                  recordLengthFor(drawn.FileLayout));
+        file.open(drawn.ElevationPath, recordLengthFor(drawn.FileLayout));
         auto buffers = std::make_unique<RowBuffers>();
         readRow(file, drawn.FileLayout, record, *buffers);
         return SampleReading{latitudeMinutesOfRecord(record), longitudeMinutesOfCell(cell, drawn.FileLayout),

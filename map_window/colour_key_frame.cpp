@@ -1,6 +1,7 @@
 #include "colour_key_frame.h"
 
 #include "colour_key.h"
+#include "colour_key_layout.h"
 #include "twips_geometry.h"
 
 #include <QApplication>

@@ -2,7 +2,6 @@
 
 #include "error.h"
 #include "message_box.h"
-#include "program_texts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -41,8 +40,7 @@ void reportFatalError(const std::exception& error) {
     const QString text = describe(error);
     std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
     if (QApplication::instance()) {
-        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramTitle), text, QMessageBox::Ok);
-        runMessageBox(box);
+        showMessage(QMessageBox::Critical, text, nullptr);
     }
     endProgramNow(EXIT_FAILURE);
 }

@@ -1,21 +1,21 @@
 #include "map_window.h"
 
-#include "colour_key.h"
 #include "colour_key_frame.h"
-#include "context_ids.h"
 #include "elevation_file.h"
 #include "error.h"
 #include "fatal_error.h"
 #include "folder_listing.h"
 #include "grid_overlay.h"
+#include "help_menu.h"
 #include "map_picture.h"
 #include "map_readout.h"
 #include "map_request.h"
 #include "map_scroll_bar.h"
 #include "message_box.h"
 #include "menu_bar_rows.h"
-#include "program_texts.h"
+#include "program_font.h"
 #include "qt_paths.h"
+#include "rounding.h"
 #include "save_map_command.h"
 #include "screen_fit.h"
 #include "scroll_layout.h"
@@ -40,6 +40,20 @@ namespace quorvel {
 
 namespace {
 
+// A menu's entries from its table, in the table's order.
+template <class Table>
+std::vector<MenuEntry> entriesOf(const Table& table) {
+    std::vector<MenuEntry> entries;
+    for (const auto& row : table) entries.push_back({QString::fromUtf8(row.caption)});
+    return entries;
+}
+
+// The window's caption: "Quorvel - v 0.25  -  Reading data from etopo5.raw". Its version
+// is the program's own and does not follow the package's numbering.
+constexpr const char* CaptionStart = "Quorvel - v ";
+constexpr const char* CaptionVersion = "0.25";
+constexpr const char* CaptionReading = "  -  Reading data from ";
+
 // The client area of the restored window.
 constexpr int RestoredClientWidth = 12900;
 constexpr int RestoredClientHeight = 8955;
@@ -60,9 +74,10 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
     createActions();
     createMenus();
     surface_ = std::make_unique<MapWindowSurface>(
-        *dmap_, *prcent_, [this](std::string_view name) { return menuAction(name); }, *this);
+        *picture_, *progressItem_, [this](MapCommand command) { return commandAction(command); }, *this);
+    enableCommandsFor(RunStage::Start);
     renderer_ = std::make_unique<WindowMapRenderer>(settings_, *surface_);
-    saveMap_ = std::make_unique<SaveMapCommand>(settings_, dmap_->image(), *this, *menuRows_);
+    saveMap_ = std::make_unique<SaveMapCommand>(settings_, picture_->image(), *this, *menuRows_);
     // Restored, the window has its own size, or less where the screen is smaller. The
     // menu bar takes as many rows as that width needs.
     const int width = sizeFittingScreen(*this, {twipsToPixels(RestoredClientWidth), 0}).width();
@@ -80,25 +95,24 @@ void MapWindow::createControls() {
     palette.setColor(QPalette::Window, QColor::fromRgb(WindowBackColour));
     client_->setPalette(palette);
     client_->setAutoFillBackground(true);
-    QFont font("MS Sans Serif");
-    font.setPointSizeF(8.25);
+    QFont font = programFont(8.25);
     font.setBold(true);
     client_->setFont(font);
     client_->installEventFilter(this);
     setCentralWidget(client_);
 
     // Created first, so it lies beneath everything else.
-    dmap_ = new MapPicture(client_);
-    dmap_->setObjectName("dmap");
-    dmap_->setAccessibleName(QStringLiteral("Map"));
+    picture_ = new MapPicture(client_);
+    picture_->setObjectName("dmap");
+    picture_->setAccessibleName(QStringLiteral("Map"));
 
-    readout_ = new MapReadout(*dmap_);
+    readout_ = new MapReadout(*picture_);
     placePicture();
     describePicture();
 
-    altKey_ = new ColourKeyFrame(client_);
-    altKey_->hide();
-    connect(altKey_->hideButton(), &QPushButton::clicked, this, &MapWindow::HideButton_Click);
+    colourKey_ = new ColourKeyFrame(client_);
+    colourKey_->hide();
+    connect(colourKey_->hideButton(), &QPushButton::clicked, this, &MapWindow::hideKey);
 
     auto makeBar = [this](Qt::Orientation orientation, const char* name, const TwipsRect& r) {
         auto* bar = new MapScrollBar(orientation, client_);
@@ -115,21 +129,21 @@ void MapWindow::createControls() {
         bar->hide();
         return bar;
     };
-    hscrbar_ = makeBar(Qt::Horizontal, "Hscrbar", hscrbarTwips_);
-    vscrbar_ = makeBar(Qt::Vertical, "Vscrbar", vscrbarTwips_);
-    hscrbar_->setAccessibleName(QStringLiteral("Map across"));
-    hscrbar_->setAccessibleDescription(QStringLiteral("Moves the map left and right"));
-    vscrbar_->setAccessibleName(QStringLiteral("Map up and down"));
-    vscrbar_->setAccessibleDescription(QStringLiteral("Moves the map up and down"));
-    connect(hscrbar_, &QScrollBar::valueChanged, this, &MapWindow::Hscrbar_Change);
-    connect(vscrbar_, &QScrollBar::valueChanged, this, &MapWindow::Vscrbar_Change);
+    horizontalBar_ = makeBar(Qt::Horizontal, "Hscrbar", horizontalBarTwips_);
+    verticalBar_ = makeBar(Qt::Vertical, "Vscrbar", verticalBarTwips_);
+    horizontalBar_->setAccessibleName(QStringLiteral("Map across"));
+    horizontalBar_->setAccessibleDescription(QStringLiteral("Moves the map left and right"));
+    verticalBar_->setAccessibleName(QStringLiteral("Map up and down"));
+    verticalBar_->setAccessibleDescription(QStringLiteral("Moves the map up and down"));
+    connect(horizontalBar_, &QScrollBar::valueChanged, this, &MapWindow::followHorizontalBar);
+    connect(verticalBar_, &QScrollBar::valueChanged, this, &MapWindow::followVerticalBar);
 
-    corner_ = new QPushButton(client_);
-    corner_->setObjectName("corner");
-    corner_->setEnabled(false);
-    corner_->setFocusPolicy(Qt::NoFocus);
-    placeInTwips(corner_, cornerTwips_);
-    corner_->hide();
+    cornerButton_ = new QPushButton(client_);
+    cornerButton_->setObjectName("corner");
+    cornerButton_->setEnabled(false);
+    cornerButton_->setFocusPolicy(Qt::NoFocus);
+    placeInTwips(cornerButton_, cornerTwips_);
+    cornerButton_->hide();
 }
 
 // Entries of a menu that act alike form one group, each entry's index in its data. In
@@ -165,43 +179,45 @@ std::int16_t MapWindow::entryOf(const QAction* entry) { return static_cast<std::
 void MapWindow::createActions() {
     // Exit and Help work from the save dialog and the help window too; Save Map only from
     // the map's own window, where the dialog's Save is not what the key would give.
-    m_end_ = command({"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q), Qt::ApplicationShortcut}, "m_end");
-    connect(m_end_, &QAction::triggered, this, &MapWindow::m_end_Click);
+    exitItem_ = command({"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q), Qt::ApplicationShortcut}, "m_end");
+    connect(exitItem_, &QAction::triggered, this, &MapWindow::exitProgram);
 
-    std::vector<MenuEntry> sizes;
-    for (const auto& size : MapSizes) sizes.push_back({size.caption});
-    m_scalepct_ = entryGroup(sizes, "m_scalepct", Marks::Choice);
-    connect(m_scalepct_, &QActionGroup::triggered, this, &MapWindow::m_scalepct_Chosen);
+    sizeEntries_ = entryGroup(entriesOf(MapSizes), "m_scalepct", Marks::Choice);
+    connect(sizeEntries_, &QActionGroup::triggered, this, [this](QAction* entry) { chooseMapSize(entryOf(entry)); });
 
-    m_deg_ = entryGroup({{QString::fromUtf8("Centre meridian 180\u00B0")}, {QString::fromUtf8("Centre meridian 000\u00B0")}},
-                        "m_deg", Marks::Choice);
-    connect(m_deg_, &QActionGroup::triggered, this, &MapWindow::m_deg_Chosen);
+    meridianEntries_ = entryGroup(entriesOf(CentreMeridians), "m_deg", Marks::Choice);
+    connect(meridianEntries_, &QActionGroup::triggered, this,
+            [this](QAction* entry) { chooseCentreMeridian(entryOf(entry)); });
 
-    m_grid_ = entryGroup({{"10 degree"}, {"30 degree"}}, "m_grid", Marks::Choice);
-    connect(m_grid_, &QActionGroup::triggered, this, &MapWindow::m_grid_Chosen);
+    gridEntries_ = entryGroup(entriesOf(GridSpacings), "m_grid", Marks::Choice);
+    connect(gridEntries_, &QActionGroup::triggered, this, [this](QAction* entry) { layGrid(entryOf(entry)); });
 
+    // A scheme's index is its place in the menu; the places between are separator lines.
+    std::vector<MenuEntry> schemes(static_cast<std::size_t>(ColourSchemes.back().scheme) + 1);
+    for (const SchemeChoice& choice : ColourSchemes)
+        schemes[static_cast<std::size_t>(choice.scheme)] = {QString::fromUtf8(choice.caption)};
+    schemeEntries_ = entryGroup(schemes, "m_setcol", Marks::Choice);
     // A drawing lets events run for as long as it takes. Started from inside the menu
     // bar's own handling of a click or key, it would leave the menu bar in the middle of
     // that handling, and a menu opened during the drawing (Exit, Help) would be closed
     // again when it returned; so a drawing starts once the menu bar is done.
-    std::vector<MenuEntry> schemes;
-    for (const char* caption : SchemeCaptions) schemes.push_back({caption});
-    m_setcol_ = entryGroup(schemes, "m_setcol", Marks::Choice);
-    connect(m_setcol_, &QActionGroup::triggered, this, &MapWindow::m_setcol_Chosen, Qt::QueuedConnection);
+    connect(
+        schemeEntries_, &QActionGroup::triggered, this,
+        [this](QAction* entry) { chooseColourScheme(entryOf(entry)); }, Qt::QueuedConnection);
 
-    m_drawmap_ = command({"&Display Map      "}, "m_drawmap");
-    connect(m_drawmap_, &QAction::triggered, this, &MapWindow::m_drawmap_Click, Qt::QueuedConnection);
-    m_savemap_ = command({"&Save Map      ", QKeySequence(Qt::CTRL | Qt::Key_S)}, "m_savemap");
-    m_savemap_->setEnabled(false);
-    connect(m_savemap_, &QAction::triggered, this, &MapWindow::m_savemap_Click);
+    drawMapItem_ = command({"&Display Map      "}, "m_drawmap");
+    connect(drawMapItem_, &QAction::triggered, this, &MapWindow::drawMap, Qt::QueuedConnection);
+    saveMapItem_ = command({"&Save Map      ", QKeySequence(Qt::CTRL | Qt::Key_S)}, "m_savemap");
+    connect(saveMapItem_, &QAction::triggered, this, [this] { saveMap_->showDialog(); });
 
-    m_help_ = entryGroup({{"&Help File", QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut},
-                          {"&Copyright and Version       "}},
-                         "m_help", Marks::None);
-    connect(m_help_, &QActionGroup::triggered, this, &MapWindow::m_help_Chosen);
+    helpEntries_ = entryGroup(
+        {{"&Help File", QKeySequence(Qt::Key_F1), Qt::ApplicationShortcut}, {"&Copyright and Version       "}},
+        "m_help", Marks::None);
+    connect(helpEntries_, &QActionGroup::triggered, this,
+            [this](QAction* entry) { showHelpEntry(settings_, this, entryOf(entry)); });
 
-    prcent_ = new QAction("", this);
-    prcent_->setObjectName("prcent");
+    progressItem_ = new QAction("", this);
+    progressItem_->setObjectName("prcent");
 }
 
 // The check marks show the choices the next drawing takes, and the grid last laid on
@@ -211,18 +227,11 @@ void MapWindow::showChoices() {
         for (QAction* entry : group->actions())
             if (entry->isCheckable()) entry->setChecked(entryOf(entry) == chosen);
     };
-    mark(m_scalepct_, mapSizeOfWidth(settings_.MapWidth));
-    mark(m_deg_, settings_.MeridianMode);
-    mark(m_setcol_, settings_.ColourScheme);
-    mark(m_grid_, gridOnPicture_);
+    mark(sizeEntries_, sizeEntryOfWidth(settings_.MapWidth));
+    mark(meridianEntries_, settings_.MeridianMode);
+    mark(schemeEntries_, settings_.ColourScheme);
+    mark(gridEntries_, gridOnPicture_);
 }
-
-void MapWindow::m_scalepct_Chosen(QAction* entry) { m_scalepct_Click(entryOf(entry)); }
-void MapWindow::m_deg_Chosen(QAction* entry) { m_deg_Click(entryOf(entry)); }
-void MapWindow::m_grid_Chosen(QAction* entry) { m_grid_Click(entryOf(entry)); }
-void MapWindow::m_setcol_Chosen(QAction* entry) { m_setcol_Click(entryOf(entry)); }
-void MapWindow::m_help_Chosen(QAction* entry) { m_help_Click(settings_, this, entryOf(entry)); }
-void MapWindow::m_savemap_Click() { saveMap_->m_savemap_Click(); }
 
 void MapWindow::createMenus() {
     menuRows_ = new MenuBarRows(this);
@@ -235,106 +244,106 @@ void MapWindow::createMenus() {
         menuRows_->addMenu(m);
         return m;
     };
-    m_file_ = menu("&File      ", "m_file");
-    m_file_->addAction(m_end_);
+    fileMenu_ = menu("&File      ", "m_file");
+    fileMenu_->addAction(exitItem_);
 
-    m_scale_ = menu("&Map Size      ", "m_scale");
-    m_scale_->addActions(m_scalepct_->actions());
+    sizeMenu_ = menu("&Map Size      ", "m_scale");
+    sizeMenu_->addActions(sizeEntries_->actions());
     // The menu bar is still opening this menu when it announces it; changing one of its
     // items then (Save Map) makes it drop or confuse the open menu. The handler runs
     // once the menu is open, before anything in it can be chosen.
-    connect(m_scale_, &QMenu::aboutToShow, this, &MapWindow::m_scale_Click, Qt::QueuedConnection);
+    connect(
+        sizeMenu_, &QMenu::aboutToShow, this, [this] { enableCommandsFor(RunStage::MapSizeOpened); },
+        Qt::QueuedConnection);
 
-    m_long_ = menu("&World Map Type   ", "m_long");
-    m_long_->addActions(m_deg_->actions());
+    mapTypeMenu_ = menu("&World Map Type   ", "m_long");
+    mapTypeMenu_->addActions(meridianEntries_->actions());
 
-    m_g_ = menu("Add &Grid      ", "m_g");
-    m_g_->addActions(m_grid_->actions());
+    gridMenu_ = menu("Add &Grid      ", "m_g");
+    gridMenu_->addActions(gridEntries_->actions());
 
-    m_colours_ = menu("&Colour Scheme      ", "m_colours");
-    m_colours_->addActions(m_setcol_->actions());
-    connect(m_colours_, &QMenu::aboutToShow, this, &MapWindow::m_colours_Click);
+    schemeMenu_ = menu("&Colour Scheme      ", "m_colours");
+    schemeMenu_->addActions(schemeEntries_->actions());
+    connect(schemeMenu_, &QMenu::aboutToShow, this, &MapWindow::hideKey);
 
-    menuRows_->addAction(m_drawmap_);
-    menuRows_->addAction(m_savemap_);
+    menuRows_->addAction(drawMapItem_);
+    menuRows_->addAction(saveMapItem_);
 
-    m_h_ = menu("&Help                                                      ", "m_h");
-    m_h_->addActions(m_help_->actions());
+    helpMenu_ = menu("&Help                                                      ", "m_h");
+    helpMenu_->addActions(helpEntries_->actions());
 
-    menuRows_->addAction(prcent_, QString::fromStdString(progressCaption(static_cast<float>(ElevationRows))));
+    menuRows_->addAction(progressItem_, QString::fromStdString(progressCaption(static_cast<float>(ElevationRows))));
 }
 
 const QList<QAction*>& MapWindow::menuBarItems() const { return menuRows_->items(); }
 
-bool MapWindow::Form_Load() {
-    if (!GetETOPO5()) return false;
-    mapscroll();
+bool MapWindow::startUp() {
+    if (!findElevationFile()) return false;
+    layOutBars();
     SetHelpFile(settings_, helpOwnerHandle(this));
-    m_scalepct_Click(StartMapSize);
+    chooseMapSize(StartMapSize);
     return true;
 }
 
-bool MapWindow::GetETOPO5() {
+bool MapWindow::findElevationFile() {
     const std::filesystem::path folder = std::filesystem::current_path();
-    file1_ = listFiles(folder, ElevationFilePattern);
-    const auto choice = chooseElevationFile(file1_);
+    startListing_ = listFiles(folder, ElevationFilePattern);
+    const auto choice = chooseElevationFile(startListing_);
     if (!choice) {
-        QMessageBox box(QMessageBox::Critical, MissingFileTitle,
-                        qtName(missingFileMessage(folder.string())),
-                        QMessageBox::Ok);
-        runMessageBox(box);
+        showMessage(QMessageBox::Critical, qtName(missingFileMessage(folder.string())), nullptr,
+                    QString::fromLatin1(MissingFileTitle));
         return false;
     }
     applyElevationFile(settings_, *choice, folder);
     return true;
 }
 
-void MapWindow::Form_Activate() {
-    if (file1_.empty()) return;
-    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + qtName(file1_.front()));
+void MapWindow::showCaption() {
+    if (startListing_.empty()) return;
+    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + qtName(startListing_.front()));
 }
 
 // Map commands -------------------------------------------------------------------------
 
-void MapWindow::m_scale_Click() { surface_->SetMenuEnabled(menu::SaveMap, false); }
+void MapWindow::enableCommandsFor(RunStage stage) {
+    for (MapCommand command : MapCommands) surface_->SetMenuEnabled(command, commandEnabled(stage, command));
+}
 
-void MapWindow::m_scalepct_Click(std::int16_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= MapSizes.size()) return;
-    chooseMapWidth(settings_, index);
-    const std::int32_t width = MapSizes[static_cast<std::size_t>(index)].twips;
+void MapWindow::chooseMapSize(std::int16_t entry) {
+    if (entry < 0 || static_cast<std::size_t>(entry) >= MapSizes.size()) return;
+    chooseMapWidth(settings_, entry);
+    const std::int32_t width = pixelsToTwips(MapSizes[static_cast<std::size_t>(entry)].width);
     const std::int16_t height = toInt16(width * 0.5);
-    dmapTwips_.width = width;
-    dmapTwips_.height = height;
+    pictureTwips_.width = width;
+    pictureTwips_.height = height;
     placePicture();
-    checksize(width, height);
+    showBarsFor(width, height);
     chooseSampleStep(settings_);
     showChoices();
 }
 
-void MapWindow::m_deg_Click(std::int16_t index) {
-    settings_.MeridianMode = index;
+void MapWindow::chooseCentreMeridian(std::int16_t entry) {
+    settings_.MeridianMode = entry;
     showChoices();
 }
 
-void MapWindow::m_colours_Click() { altKey_->hide(); }
+void MapWindow::hideKey() { colourKey_->hide(); }
 
-void MapWindow::HideButton_Click() { m_colours_Click(); }
-
-void MapWindow::m_setcol_Click(std::int16_t index) {
-    settings_.ColourScheme = index;
+void MapWindow::chooseColourScheme(std::int16_t entry) {
+    settings_.ColourScheme = entry;
     showChoices();
-    if (index > LastSchemeWithoutKey) altKey_->show();
-    m_drawmap_Click();
+    if (const SchemeChoice* choice = schemeChoice(entry); choice && choice->showsKey) colourKey_->show();
+    drawMap();
 }
 
-void MapWindow::m_drawmap_Click() {
+void MapWindow::drawMap() {
     // The drawing paints over any grid.
     gridOnPicture_ = -1;
     showChoices();
     drawnMap_ = QStringLiteral("A map being drawn");
     describePicture();
     readout_->drawingStarted();
-    renderer_->m_drawmap_Click();
+    renderer_->drawMap();
     surface_->flush();
     if (renderer_->lastPassCompleted()) readout_->drawingCompleted(settings_, renderer_->sampling());
     drawnMap_ = renderer_->lastPassCompleted() ? drawingDescription()
@@ -345,12 +354,13 @@ void MapWindow::m_drawmap_Click() {
 // The map just drawn, for a screen reader: which map, its size, centre meridian and
 // colour scheme.
 QString MapWindow::drawingDescription() const {
-    const QString scheme = QString::fromLatin1(SchemeCaptions[static_cast<std::size_t>(settings_.ColourScheme)]);
+    const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
+    const QString scheme = choice ? QString::fromUtf8(choice->caption) : QString();
     return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5")
-        .arg(file1_.empty() ? QString() : qtName(file1_.front()))
+        .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
         .arg(settings_.MapWidth / 2)
-        .arg(m_deg_->actions()[settings_.MeridianMode]->text().toLower())
+        .arg(meridianEntries_->actions()[settings_.MeridianMode]->text().toLower())
         .arg(QString(scheme).remove(QLatin1Char('&')));
 }
 
@@ -358,51 +368,53 @@ QString MapWindow::drawingDescription() const {
 void MapWindow::describePicture() {
     QString description = drawnMap_.isEmpty() ? QStringLiteral("No map drawn yet") : drawnMap_;
     if (gridOnPicture_ >= 0)
-        description += QStringLiteral(", with a %1 grid").arg(m_grid_->actions()[gridOnPicture_]->text());
-    dmap_->setAccessibleDescription(description);
+        description += QStringLiteral(", with a %1 grid").arg(gridEntries_->actions()[gridOnPicture_]->text());
+    picture_->setAccessibleDescription(description);
 }
 
-void MapWindow::m_grid_Click(std::int16_t index) {
-    quorvel::m_grid_Click(settings_, *surface_, index);
+void MapWindow::layGrid(std::int16_t entry) {
+    quorvel::layGrid(settings_, *surface_, entry);
     surface_->flush();
-    gridOnPicture_ = index;
+    gridOnPicture_ = entry;
     showChoices();
     describePicture();
 }
 
-void MapWindow::m_end_Click() {
+void MapWindow::exitProgram() {
     QuitHelp(settings_);
     endProgramNow(EXIT_SUCCESS);
 }
 
-QAction* MapWindow::menuAction(std::string_view name) const {
-    if (name == menu::DrawMap) return m_drawmap_;
-    if (name == menu::SaveMap) return m_savemap_;
-    if (name == menu::Scale) return m_scale_->menuAction();
-    if (name == menu::Long) return m_long_->menuAction();
-    if (name == menu::Grid) return m_g_->menuAction();
-    if (name == menu::Colours) return m_colours_->menuAction();
+QAction* MapWindow::commandAction(MapCommand command) const {
+    switch (command) {
+    case MapCommand::DrawMap: return drawMapItem_;
+    case MapCommand::SaveMap: return saveMapItem_;
+    case MapCommand::MapSize: return sizeMenu_->menuAction();
+    case MapCommand::WorldMapType: return mapTypeMenu_->menuAction();
+    case MapCommand::AddGrid: return gridMenu_->menuAction();
+    case MapCommand::ColourScheme: return schemeMenu_->menuAction();
+    }
     return nullptr;
 }
 
-const QImage& MapWindow::picture() const { return dmap_->image(); }
+const QImage& MapWindow::picture() const { return picture_->image(); }
 
 // Scroll bars --------------------------------------------------------------------------
 
 double MapWindow::innerWidth() const { return pixelsToTwips(client_->width()); }
 double MapWindow::innerHeight() const { return pixelsToTwips(client_->height()); }
 
-void MapWindow::checksize(std::int32_t width, std::int16_t height) {
+void MapWindow::showBarsFor(std::int32_t width, std::int16_t height) {
     const BarVisibility bars =
-        barsFor(innerWidth(), innerHeight(), width, height, vscrbarTwips_.width, hscrbarTwips_.height);
-    hscrbar_->setVisible(bars.horizontal);
-    vscrbar_->setVisible(bars.vertical);
-    corner_->setVisible(bars.corner);
+        barsFor(innerWidth(), innerHeight(), width, height, verticalBarTwips_.width, horizontalBarTwips_.height);
+    horizontalBar_->setVisible(bars.horizontal);
+    verticalBar_->setVisible(bars.vertical);
+    cornerButton_->setVisible(bars.corner);
     // A bar takes its range when it is shown, not at its first change; a bar that goes
     // takes the picture back to the edge with it, and one whose range shrank brings the
     // picture in as far as the new range reaches.
-    Hscrbar_Change();
-    Vscrbar_Change();
+    followHorizontalBar();
+    followVerticalBar();
 }
 
 void MapWindow::setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value) {
@@ -412,32 +424,32 @@ void MapWindow::setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field
     placeInTwips(widget, rect);
 }
 
-void MapWindow::mapscroll() {
+void MapWindow::layOutBars() {
     // A step the window refuses ends the layout where it is; the next resize starts
     // it again from the first step.
     try {
         const auto sw = static_cast<float>(innerWidth());
         const auto sh = static_cast<float>(innerHeight());
-        setTwips(hscrbar_, hscrbarTwips_, &TwipsRect::left, 0.0f);
-        setTwips(hscrbar_, hscrbarTwips_, &TwipsRect::top, sh - static_cast<float>(hscrbarTwips_.height));
-        setTwips(hscrbar_, hscrbarTwips_, &TwipsRect::width, sw - static_cast<float>(vscrbarTwips_.width));
-        setTwips(corner_, cornerTwips_, &TwipsRect::width, static_cast<float>(vscrbarTwips_.width));
-        setTwips(corner_, cornerTwips_, &TwipsRect::height, static_cast<float>(hscrbarTwips_.height));
-        setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::left, sw - static_cast<float>(vscrbarTwips_.width));
-        setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::top, 0.0f);
-        setTwips(vscrbar_, vscrbarTwips_, &TwipsRect::height, sh - static_cast<float>(hscrbarTwips_.height));
-        setTwips(corner_, cornerTwips_, &TwipsRect::left, static_cast<float>(vscrbarTwips_.left));
-        setTwips(corner_, cornerTwips_, &TwipsRect::top, static_cast<float>(hscrbarTwips_.top));
+        setTwips(horizontalBar_, horizontalBarTwips_, &TwipsRect::left, 0.0f);
+        setTwips(horizontalBar_, horizontalBarTwips_, &TwipsRect::top, sh - static_cast<float>(horizontalBarTwips_.height));
+        setTwips(horizontalBar_, horizontalBarTwips_, &TwipsRect::width, sw - static_cast<float>(verticalBarTwips_.width));
+        setTwips(cornerButton_, cornerTwips_, &TwipsRect::width, static_cast<float>(verticalBarTwips_.width));
+        setTwips(cornerButton_, cornerTwips_, &TwipsRect::height, static_cast<float>(horizontalBarTwips_.height));
+        setTwips(verticalBar_, verticalBarTwips_, &TwipsRect::left, sw - static_cast<float>(verticalBarTwips_.width));
+        setTwips(verticalBar_, verticalBarTwips_, &TwipsRect::top, 0.0f);
+        setTwips(verticalBar_, verticalBarTwips_, &TwipsRect::height, sh - static_cast<float>(horizontalBarTwips_.height));
+        setTwips(cornerButton_, cornerTwips_, &TwipsRect::left, static_cast<float>(verticalBarTwips_.left));
+        setTwips(cornerButton_, cornerTwips_, &TwipsRect::top, static_cast<float>(horizontalBarTwips_.top));
     } catch (const Error& refused) {
         if (refused.number() != error_number::InvalidPropertyValue) throw;
     }
 }
 
-void MapWindow::Form_Resize() {
-    mapscroll();
+void MapWindow::followClientSize() {
+    layOutBars();
     // A window made smaller may no longer show the whole picture, a larger one may not
     // need a bar any more.
-    if (settings_.MapWidth > 0) checksize(dmapTwips_.width, static_cast<std::int16_t>(dmapTwips_.height));
+    if (settings_.MapWidth > 0) showBarsFor(pictureTwips_.width, static_cast<std::int16_t>(pictureTwips_.height));
 }
 
 void MapWindow::scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset) {
@@ -451,34 +463,34 @@ void MapWindow::scrollChange(QScrollBar* bar, double seen, double pictureSize, i
         const QSignalBlocker blocker(bar);
         bar->setMaximum(maximum);
     }
-    dmapTwips_.*offset = -TwipsPerScrollUnit * bar->value();
+    pictureTwips_.*offset = -TwipsPerScrollUnit * bar->value();
     placePicture();
 }
 
 // What is seen of the picture: the client area less the strip a shown bar covers, so
 // that at a bar's end the picture's last column or row lies next to the other bar.
-void MapWindow::Hscrbar_Change() {
-    const double seen = innerWidth() - (vscrbar_->isHidden() ? 0 : vscrbarTwips_.width);
-    scrollChange(hscrbar_, seen, dmapTwips_.width, &TwipsRect::left);
+void MapWindow::followHorizontalBar() {
+    const double seen = innerWidth() - (verticalBar_->isHidden() ? 0 : verticalBarTwips_.width);
+    scrollChange(horizontalBar_, seen, pictureTwips_.width, &TwipsRect::left);
 }
 
-void MapWindow::Vscrbar_Change() {
-    const double seen = innerHeight() - (hscrbar_->isHidden() ? 0 : hscrbarTwips_.height);
-    scrollChange(vscrbar_, seen, dmapTwips_.height, &TwipsRect::top);
+void MapWindow::followVerticalBar() {
+    const double seen = innerHeight() - (horizontalBar_->isHidden() ? 0 : horizontalBarTwips_.height);
+    scrollChange(verticalBar_, seen, pictureTwips_.height, &TwipsRect::top);
 }
 
 void MapWindow::placePicture() {
-    dmap_->move(twipsToPixels(dmapTwips_.left), twipsToPixels(dmapTwips_.top));
-    const int width = twipsToPixels(dmapTwips_.width), height = twipsToPixels(dmapTwips_.height);
-    if (dmap_->image().width() != width || dmap_->image().height() != height)
-        dmap_->resizePicture(width, height);
+    picture_->move(twipsToPixels(pictureTwips_.left), twipsToPixels(pictureTwips_.top));
+    const int width = twipsToPixels(pictureTwips_.width), height = twipsToPixels(pictureTwips_.height);
+    if (picture_->image().width() != width || picture_->image().height() != height)
+        picture_->resizePicture(width, height);
 }
 
 // Window events ------------------------------------------------------------------------
 
 void MapWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
+        showCaption();
     QMainWindow::changeEvent(event);
 }
 
@@ -492,7 +504,7 @@ void MapWindow::closeEvent(QCloseEvent* event) {
 
 bool MapWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == client_ && event->type() == QEvent::Resize)
-        Form_Resize();
+        followClientSize();
     // The wheel over the map, over the key or beside the map: it reaches the client
     // area when nothing under the pointer took it.
     if (watched == client_ && event->type() == QEvent::Wheel)
@@ -515,8 +527,8 @@ bool MapWindow::scrollByWheel(QWheelEvent* wheel) {
                               wheel->buttons(), modifiers, wheel->phase(), wheel->inverted(), wheel->source());
         moved |= bar->turnWheel(&forwarded);
     };
-    turn(vscrbar_, QPoint(0, delta.y()));
-    turn(hscrbar_, QPoint(delta.x(), 0));
+    turn(verticalBar_, QPoint(0, delta.y()));
+    turn(horizontalBar_, QPoint(delta.x(), 0));
     wheel->setAccepted(moved);
     return true;
 }

@@ -30,6 +30,15 @@ class MapScrollBar;
 class MenuBarRows;
 class SaveMapCommand;
 
+// One entry of a menu, or a command of the bar: its caption, the key that gives it
+// without the menus, if any, and whether that key works in the program's other windows
+// too.
+struct MenuEntry {
+    QString caption;
+    QKeySequence shortcut{};
+    Qt::ShortcutContext reach = Qt::WindowShortcut;
+};
+
 // The program's main window: the menu bar every action starts from, the map picture
 // the drawing pass and the grid paint on, the colour key and the scroll bars that move
 // a map larger than the window. The drawing is the renderer's; it reaches the picture
@@ -41,34 +50,12 @@ public:
     explicit MapWindow(MapSettings& settings, QWidget* parent = nullptr);
     ~MapWindow() override;
 
-    // Start-up before the window is shown. False when there is no elevation file: the
-    // missing-file message has been shown and the program is to end.
-    bool Form_Load();
+    // Start-up before the window is shown (Form_Load). False when there is no elevation
+    // file: the missing-file message has been shown and the program is to end.
+    bool startUp();
 
     // What the drawing pass and the grid draw on.
     MapWindowSurface& surface() const noexcept { return *surface_; }
-
-    // Menu commands, as the menus run them.
-    void m_scale_Click();
-    void m_scalepct_Click(std::int16_t index);
-    void m_deg_Click(std::int16_t index);
-    void m_colours_Click();
-    void m_setcol_Click(std::int16_t index);
-    void m_drawmap_Click();
-    void m_savemap_Click();
-    void m_grid_Click(std::int16_t index);
-    void HideButton_Click();
-    [[noreturn]] void m_end_Click();
-
-    // Scroll bars.
-    void checksize(std::int32_t width, std::int16_t height);
-    void mapscroll();
-    void Form_Resize();
-    void Hscrbar_Change();
-    void Vscrbar_Change();
-
-    // The caption, set whenever the window becomes active.
-    void Form_Activate();
 
     const QImage& picture() const;
     // The menu bar's items in order, however many rows they take.
@@ -76,9 +63,9 @@ public:
     MenuBarRows* menuBarRows() const noexcept { return menuRows_; }
     // Places and sizes as the window keeps them, in twips; the widgets show them
     // rounded to pixels.
-    TwipsRect pictureTwips() const noexcept { return dmapTwips_; }
-    TwipsRect hscrbarTwips() const noexcept { return hscrbarTwips_; }
-    TwipsRect vscrbarTwips() const noexcept { return vscrbarTwips_; }
+    TwipsRect pictureTwips() const noexcept { return pictureTwips_; }
+    TwipsRect horizontalBarTwips() const noexcept { return horizontalBarTwips_; }
+    TwipsRect verticalBarTwips() const noexcept { return verticalBarTwips_; }
     TwipsRect cornerTwips() const noexcept { return cornerTwips_; }
     // The window's client area, in twips.
     double innerWidth() const;
@@ -90,32 +77,43 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool GetETOPO5();
     void createControls();
     void createActions();
-    // One entry of a menu, or a command of the bar: its caption, the key that gives it
-    // without the menus, if any, and whether that key works in the program's other
-    // windows too.
-    struct MenuEntry {
-        QString caption;
-        QKeySequence shortcut{};
-        Qt::ShortcutContext reach = Qt::WindowShortcut;
-    };
+    void createMenus();
     // Whether one entry of a group carries a check mark: the choice it holds.
     enum class Marks { None, Choice };
     QActionGroup* entryGroup(const std::vector<MenuEntry>& entries, const QString& name, Marks marks);
     QAction* command(const MenuEntry& entry, const char* name);
+    static std::int16_t entryOf(const QAction* entry);
+    QAction* commandAction(MapCommand command) const;
+
+    // Start-up and the caption, which names the file whenever the window becomes active.
+    bool findElevationFile();  // GetETOPO5
+    void showCaption();        // Form_Activate
+
+    // The menus' commands; an entry arrives as its index in the menu.
+    void chooseMapSize(std::int16_t entry);         // m_scalepct_Click
+    void chooseCentreMeridian(std::int16_t entry);  // m_deg_Click
+    void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
+    void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
+    void drawMap();                                 // drawMap
+    void layGrid(std::int16_t entry);               // layGrid
+    [[noreturn]] void exitProgram();                // m_end_Click
+    // Sets the map commands as they are from that stage of a run on; opening the Map
+    // Size menu is one (m_scale_Click).
+    void enableCommandsFor(RunStage stage);
+    // The check marks of the choices.
     void showChoices();
+    // What a screen reader is told the picture holds.
     QString drawingDescription() const;
     void describePicture();
-    static std::int16_t entryOf(const QAction* entry);
-    void m_scalepct_Chosen(QAction* entry);
-    void m_deg_Chosen(QAction* entry);
-    void m_grid_Chosen(QAction* entry);
-    void m_setcol_Chosen(QAction* entry);
-    void m_help_Chosen(QAction* entry);
-    void createMenus();
-    QAction* menuAction(std::string_view name) const;
+
+    // The scroll bars.
+    void showBarsFor(std::int32_t width, std::int16_t height);  // checksize
+    void layOutBars();                                          // mapscroll
+    void followClientSize();                                    // Form_Resize
+    void followHorizontalBar();                                 // Hscrbar_Change
+    void followVerticalBar();                                   // Vscrbar_Change
     void placePicture();
     void setTwips(QWidget* widget, TwipsRect& rect, int TwipsRect::*field, float value);
     void scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset);
@@ -126,40 +124,42 @@ private:
     std::unique_ptr<WindowMapRenderer> renderer_;
 
     QWidget* client_ = nullptr;
-    MapPicture* dmap_ = nullptr;
+    MapPicture* picture_ = nullptr;           // dmap
     MapReadout* readout_ = nullptr;
-    ColourKeyFrame* altKey_ = nullptr;
-    MapScrollBar* hscrbar_ = nullptr;
-    MapScrollBar* vscrbar_ = nullptr;
-    QPushButton* corner_ = nullptr;
+    ColourKeyFrame* colourKey_ = nullptr;     // AltKey
+    MapScrollBar* horizontalBar_ = nullptr;   // Hscrbar
+    MapScrollBar* verticalBar_ = nullptr;     // Vscrbar
+    QPushButton* cornerButton_ = nullptr;     // corner
     std::unique_ptr<SaveMapCommand> saveMap_;
 
-    // File1: the listing of the current folder when the window was made, never
-    // refreshed.
-    std::vector<std::string> file1_;
+    // The listing of the current folder when the window was made, never refreshed
+    // (File1).
+    std::vector<std::string> startListing_;
 
     // Places and sizes before the first layout.
-    TwipsRect dmapTwips_{0, 0, 11655, 8895};
-    TwipsRect hscrbarTwips_{0, 12000, 10575, 255};
-    TwipsRect vscrbarTwips_{12600, 0, 255, 8895};
+    TwipsRect pictureTwips_{0, 0, 11655, 8895};
+    TwipsRect horizontalBarTwips_{0, 12000, 10575, 255};
+    TwipsRect verticalBarTwips_{12600, 0, 255, 8895};
     TwipsRect cornerTwips_{12000, 7200, 375, 255};
 
+    // The menu bar: its menus, their entries, and the commands and the progress
+    // caption on the bar itself.
     MenuBarRows* menuRows_ = nullptr;
-    QMenu* m_file_ = nullptr;
-    QMenu* m_scale_ = nullptr;
-    QMenu* m_long_ = nullptr;
-    QMenu* m_g_ = nullptr;
-    QMenu* m_colours_ = nullptr;
-    QMenu* m_h_ = nullptr;
-    QAction* m_end_ = nullptr;
-    QActionGroup* m_scalepct_ = nullptr;
-    QActionGroup* m_deg_ = nullptr;
-    QActionGroup* m_grid_ = nullptr;
-    QActionGroup* m_setcol_ = nullptr;
-    QAction* m_drawmap_ = nullptr;
-    QAction* m_savemap_ = nullptr;
-    QActionGroup* m_help_ = nullptr;
-    QAction* prcent_ = nullptr;
+    QMenu* fileMenu_ = nullptr;                 // m_file
+    QMenu* sizeMenu_ = nullptr;                 // m_scale
+    QMenu* mapTypeMenu_ = nullptr;              // m_long
+    QMenu* gridMenu_ = nullptr;                 // m_g
+    QMenu* schemeMenu_ = nullptr;               // m_colours
+    QMenu* helpMenu_ = nullptr;                 // m_h
+    QAction* exitItem_ = nullptr;               // m_end
+    QActionGroup* sizeEntries_ = nullptr;       // m_scalepct
+    QActionGroup* meridianEntries_ = nullptr;   // m_deg
+    QActionGroup* gridEntries_ = nullptr;       // m_grid
+    QActionGroup* schemeEntries_ = nullptr;     // m_setcol
+    QAction* drawMapItem_ = nullptr;            // m_drawmap
+    QAction* saveMapItem_ = nullptr;            // m_savemap
+    QActionGroup* helpEntries_ = nullptr;       // m_help
+    QAction* progressItem_ = nullptr;           // prcent
     // The Add Grid entry last laid on the picture since it was drawn, or -1.
     int gridOnPicture_ = -1;
     // The last drawing, as a screen reader is told of it; empty before the first.

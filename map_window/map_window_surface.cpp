@@ -2,7 +2,6 @@
 
 #include "map_picture.h"
 #include "message_box.h"
-#include "program_texts.h"
 #include "render_map_impl.h"
 
 #include <QAction>
@@ -11,8 +10,6 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QTimer>
-
-#include <stdexcept>
 
 namespace quorvel {
 
@@ -81,11 +78,11 @@ private:
     bool held_ = false;
 };
 
-MapWindowSurface::MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus,
+MapWindowSurface::MapWindowSurface(MapPicture& picture, QAction& progress, CommandLookup commands,
                                    QWidget& boxParent)
     : picture_(picture),
       progress_(progress),
-      menus_(std::move(menus)),
+      commands_(std::move(commands)),
       boxParent_(boxParent),
       pacer_(std::make_unique<RepaintPacer>(boxParent, [this] { picture_.flush(); })) {}
 
@@ -109,11 +106,7 @@ void MapWindowSurface::ShowProgress(const std::string& text) {
     if (progress_.text() != caption) progress_.setText(caption);
 }
 
-void MapWindowSurface::SetMenuEnabled(std::string_view menuName, bool enabled) {
-    QAction* a = menus_(menuName);
-    if (!a) throw std::invalid_argument("no menu named " + std::string(menuName));
-    a->setEnabled(enabled);
-}
+void MapWindowSurface::SetMenuEnabled(MapCommand command, bool enabled) { commands_(command)->setEnabled(enabled); }
 
 void MapWindowSurface::ProcessPendingEvents() {
     if (pacer_->due()) picture_.flush();
@@ -127,9 +120,7 @@ void MapWindowSurface::ProcessPendingEvents() {
 
 void MapWindowSurface::ShowErrorMessage(const std::string& text) {
     flush();
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(ProgramTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, &boxParent_);
-    runMessageBox(box);
+    showMessage(QMessageBox::NoIcon, QString::fromStdString(text), &boxParent_);
 }
 
 void MapWindowSurface::flush() { pacer_->release(); }

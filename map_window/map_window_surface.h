@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 class QAction;
 class QWidget;
@@ -20,9 +19,9 @@ namespace quorvel {
 // renderer's.
 class MapWindowSurface final : public MapSurface {
 public:
-    using MenuLookup = std::function<QAction*(std::string_view menuName)>;
+    using CommandLookup = std::function<QAction*(MapCommand command)>;
     // boxParent is also the window whose repaints a drawing paces.
-    MapWindowSurface(MapPicture& picture, QAction& progress, MenuLookup menus, QWidget& boxParent);
+    MapWindowSurface(MapPicture& picture, QAction& progress, CommandLookup commands, QWidget& boxParent);
     ~MapWindowSurface() override;
 
     void UsePixelScale() override;
@@ -30,7 +29,7 @@ public:
     void PlotPoint(float x, float y, std::uint32_t colour) override { picture_.plot(x, y, colour); }
     void SetBusyPointer(bool busy) override;
     void ShowProgress(const std::string& text) override;
-    void SetMenuEnabled(std::string_view menuName, bool enabled) override;
+    void SetMenuEnabled(MapCommand command, bool enabled) override;
     void ProcessPendingEvents() override;
     void ShowErrorMessage(const std::string& text) override;
 
@@ -48,7 +47,7 @@ private:
 
     MapPicture& picture_;
     QAction& progress_;
-    MenuLookup menus_;
+    CommandLookup commands_;
     QWidget& boxParent_;
     std::unique_ptr<RepaintPacer> pacer_;
     bool busy_ = false;

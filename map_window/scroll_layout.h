@@ -21,8 +21,4 @@ BarVisibility barsFor(double clientWidth, double clientHeight, std::int32_t pict
 // that is shown. Both sizes are first taken to whole twips.
 std::int16_t scrollMaximum(double seenSize, double pictureSize);
 
-// Nearest 16-bit integer, halves to even; beyond the range is "Overflow".
-std::int16_t toInt16(double value);
-std::int32_t toInt32(double value);
-
 }  // namespace quorvel

@@ -94,4 +94,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ferret-datasets, xdg-user-dirs, libnotify-b
 # Installed files carry no debug information: the build's is stripped on the way in.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Every file of the package, and the package itself, is dated by the release, as the
+# manual pages are: read when cpack runs, this gives its DEB generator the changelog's
+# date, so that two builds of one commit make the same package byte for byte.
+file(CONFIGURE OUTPUT packaging/release_date.cmake
+     CONTENT "set(ENV{SOURCE_DATE_EPOCH} @QUORVEL_RELEASE_EPOCH@)\n" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/release_date.cmake)
 include(CPack)

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace quorvel {
 
@@ -19,6 +20,18 @@ bool writeWhole(std::FILE* out, const std::string& text) {
     errno = 0;
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     return std::fflush(out) == 0 && written && !std::ferror(out);
+}
+
+int showCommandText(const char* program, std::FILE* out, const std::string& text, std::ostream& err) {
+    if (writeWhole(out, text)) return 0;
+    err << program << ": cannot write to the standard output"
+        << (errno ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
+    return 1;
+}
+
+int refuseCommandLine(const char* program, const std::string& problem, const std::string& usage, std::ostream& err) {
+    err << program << ": " << problem << '\n' << usage << '\n';
+    return 2;
 }
 
 }  // namespace quorvel

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace quorvel {
@@ -19,5 +20,12 @@ std::optional<QString> repeatedOption(const QCommandLineParser& parser,
 // Writes text to out and flushes it; false, with errno, when any of it could not be
 // written (a full disk, a closed pipe), so that help and version into /dev/full fail.
 bool writeWhole(std::FILE* out, const std::string& text);
+
+// A tool's help or version text written to the standard output out: exit status 0, or 1
+// with the reason on err when it could not be written.
+int showCommandText(const char* program, std::FILE* out, const std::string& text, std::ostream& err);
+
+// A command line refused: what is wrong and the usage line on err; exit status 2.
+int refuseCommandLine(const char* program, const std::string& problem, const std::string& usage, std::ostream& err);
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "message_box.h"
 
-#include <QMessageBox>
+#include <QGuiApplication>
+#include <QPushButton>
 
 #include <utility>
 
@@ -13,9 +14,32 @@ MessageBoxRunner& runner() {
     return current;
 }
 
+void prepare(QMessageBox& box, QMessageBox::Icon icon, const QString& text, const QString& title) {
+    box.setIcon(icon);
+    box.setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+}
+
 }  // namespace
 
-void runMessageBox(QMessageBox& box) { runner()(box); }
+void showMessage(QMessageBox::Icon icon, const QString& text, QWidget* parent, const QString& title) {
+    QMessageBox box(parent);
+    prepare(box, icon, text, title);
+    box.setStandardButtons(QMessageBox::Ok);
+    runner()(box);
+}
+
+bool askQuestion(const QString& text, QWidget* parent, const QString& yes, const QString& no) {
+    QMessageBox box(parent);
+    prepare(box, QMessageBox::Question, text, {});
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    runner()(box);
+    return box.clickedButton() == yesButton;
+}
 
 MessageBoxRunner setMessageBoxRunner(MessageBoxRunner next) { return std::exchange(runner(), std::move(next)); }
 

@@ -1,6 +1,7 @@
 #include "maps_folder.h"
 
 #include "folder_listing.h"
+#include "folders.h"
 
 #include <cstring>
 

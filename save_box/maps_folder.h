@@ -4,9 +4,7 @@
 
 namespace quorvel {
 
-// Folders and names are joined as texts, with the platform's separator and nothing
-// normalised: a root folder therefore gives the separator twice.
-inline constexpr char PathSeparator = '/';
+// Folders and names are joined as texts (see PathSeparator).
 inline constexpr const char* MapsFolderName = "Maps";
 inline constexpr const char* MapFileExtension = ".BMP";
 

@@ -3,10 +3,10 @@
 #include "bmp_file.h"
 #include "error.h"
 #include "folders.h"
-#include "message_box.h"
 #include "maps_folder.h"
+#include "message_box.h"
+#include "program_font.h"
 #include "qt_paths.h"
-#include "save_messages.h"
 #include "twips_geometry.h"
 
 #include <QCloseEvent>
@@ -27,19 +27,12 @@ namespace {
 // The layout as drawn up, in twips; the frame's children are placed in the frame.
 constexpr int ClientWidth = 2505;
 constexpr int ClientHeight = 3150;
-constexpr TwipsRect Frame1Place{60, 0, 2415, 3135};
-constexpr TwipsRect NewMapPlace{240, 240, 1935, 330};
+constexpr TwipsRect FramePlace{60, 0, 2415, 3135};
+constexpr TwipsRect NameBoxPlace{240, 240, 1935, 330};
 constexpr TwipsRect FileListPlace{240, 660, 1935, 1980};
-constexpr TwipsRect SaveitPlace{810, 2720, 810, 315};
+constexpr TwipsRect SaveButtonPlace{810, 2720, 810, 315};
 
-constexpr const char* NameFontFamily = "MS Sans Serif";
 constexpr double NameFontPoints = 9.75;
-
-QFont nameFont() {
-    QFont font(QString::fromLatin1(NameFontFamily));
-    font.setPointSizeF(NameFontPoints);
-    return font;
-}
 
 QString errorMessage(const Error& error) {
     return QString::fromStdString(errorBoxText(error));
@@ -64,42 +57,42 @@ SaveBox::SaveBox(MapSettings& settings, const QImage& picture, QWidget* owner)
 }
 
 void SaveBox::createControls() {
-    frame1_ = new QFrame(this);
-    frame1_->setObjectName(QStringLiteral("Frame1"));
-    frame1_->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    placeInTwips(frame1_, Frame1Place);
+    frame_ = new QFrame(this);
+    frame_->setObjectName(QStringLiteral("Frame1"));
+    frame_->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    placeInTwips(frame_, FramePlace);
 
-    newMap_ = new QLineEdit(frame1_);
-    newMap_->setObjectName(QStringLiteral("NewMap"));
-    newMap_->setFont(nameFont());
-    placeInTwips(newMap_, NewMapPlace);
+    nameBox_ = new QLineEdit(frame_);
+    nameBox_->setObjectName(QStringLiteral("NewMap"));
+    nameBox_->setFont(programFont(NameFontPoints));
+    placeInTwips(nameBox_, NameBoxPlace);
 
-    fileList_ = new QListWidget(frame1_);
+    fileList_ = new QListWidget(frame_);
     fileList_->setObjectName(QStringLiteral("FileList"));
-    fileList_->setFont(nameFont());
+    fileList_->setFont(programFont(NameFontPoints));
     placeInTwips(fileList_, FileListPlace);
 
-    saveit_ = new QPushButton(QStringLiteral("&Save"), frame1_);
-    saveit_->setObjectName(QStringLiteral("saveit"));
-    placeInTwips(saveit_, SaveitPlace);
+    saveButton_ = new QPushButton(QStringLiteral("&Save"), frame_);
+    saveButton_->setObjectName(QStringLiteral("saveit"));
+    placeInTwips(saveButton_, SaveButtonPlace);
 
-    setTabOrder(saveit_, newMap_);
-    setTabOrder(newMap_, fileList_);
+    setTabOrder(saveButton_, nameBox_);
+    setTabOrder(nameBox_, fileList_);
     // The name comes first: typed into a dialog whose focus was on Save, "my map" would
     // press Save with its blank and write nothing.
-    newMap_->setFocus();
+    nameBox_->setFocus();
 
-    newMap_->setAccessibleName(QStringLiteral("Map name"));
-    newMap_->setAccessibleDescription(
+    nameBox_->setAccessibleName(QStringLiteral("Map name"));
+    nameBox_->setAccessibleDescription(
         QStringLiteral("The name the map is saved under in the Maps folder; .BMP is added unless the name has it"));
     fileList_->setAccessibleName(QStringLiteral("Files in the Maps folder"));
     fileList_->setAccessibleDescription(QStringLiteral("Choosing a file puts its name in the name box"));
-    saveit_->setAccessibleDescription(QStringLiteral("Saves the map under the name and closes the dialog"));
+    saveButton_->setAccessibleDescription(QStringLiteral("Saves the map under the name and closes the dialog"));
 
-    connect(newMap_, &QLineEdit::textChanged, this, &SaveBox::NewMap_Change);
-    connect(fileList_, &QListWidget::itemClicked, this, &SaveBox::FileList_Click);
-    connect(fileList_, &QListWidget::itemSelectionChanged, this, &SaveBox::FileList_Click);
-    connect(saveit_, &QPushButton::clicked, this, &SaveBox::saveit_Click);
+    connect(nameBox_, &QLineEdit::textChanged, this, &SaveBox::keepTypedName);
+    connect(fileList_, &QListWidget::itemClicked, this, &SaveBox::takeListedName);
+    connect(fileList_, &QListWidget::itemSelectionChanged, this, &SaveBox::takeListedName);
+    connect(saveButton_, &QPushButton::clicked, this, &SaveBox::saveMap);
 }
 
 // Each step of the load that fails creates the maps folder and the load goes on with
@@ -109,34 +102,34 @@ void SaveBox::loadStep(Step step) {
     try {
         step();
     } catch (const std::exception&) {
-        NewFolder(settings_.MapsFolder);
+        createMapsFolder(settings_.MapsFolder);
     }
 }
 
-void SaveBox::Form_Load() {
+void SaveBox::listMapsFolder() {
     std::int16_t count = 0;
-    loadStep([&] { settings_.MapsFolder = mapsFolderFor(file1_.path()); });
-    loadStep([&] { file1_.setPath(settings_.MapsFolder); });
-    loadStep([&] { count = file1_.count(); });
+    loadStep([&] { settings_.MapsFolder = mapsFolderFor(folderFiles_.path()); });
+    loadStep([&] { folderFiles_.setPath(settings_.MapsFolder); });
+    loadStep([&] { count = folderFiles_.count(); });
     if (count <= 0) return;
     loadStep([&] { fileList_->setVisible(true); });
     loadStep([&] { fileList_->clear(); });
     for (std::int16_t index = 0; index < count; ++index)
-        loadStep([&] { fileList_->addItem(qtName(file1_.entry(index))); });
+        loadStep([&] { fileList_->addItem(qtName(folderFiles_.entry(index))); });
 }
 
-void SaveBox::NewFolder(const std::string& folder) {
+void SaveBox::createMapsFolder(const std::string& folder) {
     if (!createFolder(folder))
-        showStopMessage(this, QStringLiteral("Error : Couldn't create directory !"));
+        showMessage(QMessageBox::Critical, QStringLiteral("Error : Couldn't create directory !"), this);
 }
 
-void SaveBox::NewMap_Change(const QString& text) {
+void SaveBox::keepTypedName(const QString& text) {
     settings_.SaveName = localName(text);
 }
 
-void SaveBox::FileList_Click() {
+void SaveBox::takeListedName() {
     const QListWidgetItem* item = fileList_->currentItem();
-    if (item && item->isSelected()) newMap_->setText(item->text());
+    if (item && item->isSelected()) nameBox_->setText(item->text());
 }
 
 // A map already saved under the name is replaced only when the user says so; Escape,
@@ -144,22 +137,14 @@ void SaveBox::FileList_Click() {
 bool SaveBox::mayReplace(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return true;
-    QMessageBox box(QMessageBox::Question, QString::fromLatin1(ProgramTitle),
-                    QStringLiteral("%1 already exists in the Maps folder.\nDo you want to replace it?")
-                        .arg(qtName(settings_.SaveName)),
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
-    QPushButton* keep = box.addButton(QStringLiteral("&Keep"), QMessageBox::RejectRole);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(keep);
-    runMessageBox(box);
-    return box.clickedButton() == replace;
+    return askQuestion(QStringLiteral("%1 already exists in the Maps folder.\nDo you want to replace it?")
+                           .arg(qtName(settings_.SaveName)),
+                       this, QStringLiteral("&Replace"), QStringLiteral("&Keep"));
 }
 
-void SaveBox::saveit_Click() {
-    if (!newMap_->text().isEmpty()) {
-        settings_.SaveName = mapFileName(localName(newMap_->text()));
+void SaveBox::saveMap() {
+    if (!nameBox_->text().isEmpty()) {
+        settings_.SaveName = mapFileName(localName(nameBox_->text()));
         const std::string path = mapFilePath(settings_.MapsFolder, settings_.SaveName);
         if (!mayReplace(path)) return;
         try {
@@ -168,7 +153,7 @@ void SaveBox::saveit_Click() {
             // Ending the program here would throw away the map on screen: say what
             // went wrong, and where, and leave the dialog as it was, to try another
             // name or place.
-            showStopMessage(this, errorMessage(error) + QLatin1Char('\n') + qtName(error.detail()));
+            showMessage(QMessageBox::Critical, errorMessage(error) + QLatin1Char('\n') + qtName(error.detail()), this);
             return;
         }
     }

@@ -24,20 +24,20 @@ class SaveBox : public QDialog {
 public:
     SaveBox(MapSettings& settings, const QImage& picture, QWidget* owner);
 
-    // Runs once, before the dialog is first shown.
-    void Form_Load();
+    // Works out the maps folder, creating it when missing, and lists what it holds
+    // (Form_Load). Runs once, before the dialog is first shown.
+    void listMapsFolder();
     // True once the dialog has closed; it is then only waiting to be deleted.
     bool unloaded() const noexcept { return unloaded_; }
-
-    void NewFolder(const std::string& folder);
-    void NewMap_Change(const QString& text);
-    void FileList_Click();
-    void saveit_Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void createMapsFolder(const std::string& folder);  // NewFolder
+    void keepTypedName(const QString& text);            // NewMap_Change
+    void takeListedName();                              // FileList_Click
+    void saveMap();                                     // saveit_Click
     void createControls();
     template <typename Step>
     void loadStep(Step step);
@@ -45,11 +45,11 @@ private:
 
     MapSettings& settings_;
     const QImage& picture_;
-    FolderFileList file1_;
-    QFrame* frame1_ = nullptr;
-    QLineEdit* newMap_ = nullptr;
-    QListWidget* fileList_ = nullptr;
-    QPushButton* saveit_ = nullptr;
+    FolderFileList folderFiles_;              // File1
+    QFrame* frame_ = nullptr;                 // Frame1
+    QLineEdit* nameBox_ = nullptr;            // NewMap
+    QListWidget* fileList_ = nullptr;         // FileList
+    QPushButton* saveButton_ = nullptr;       // saveit
     bool unloaded_ = false;
 };
 

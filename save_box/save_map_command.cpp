@@ -39,11 +39,11 @@ QPoint SaveMapCommand::place() const {
     return corner;
 }
 
-void SaveMapCommand::m_savemap_Click() {
+void SaveMapCommand::showDialog() {
     // A dialog that has closed but is not deleted yet counts as unloaded.
     if (!box_ || box_->unloaded()) {
         box_ = new SaveBox(settings_, picture_, &owner_);
-        box_->Form_Load();
+        box_->listMapsFolder();
     }
     const bool wasOpen = box_->isVisible();
     // Until the window manager has framed a new dialog, the toolkit cannot tell its

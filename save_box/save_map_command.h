@@ -20,7 +20,8 @@ public:
     SaveMapCommand(MapSettings& settings, const QImage& picture, QWidget& owner, const QWidget& menus);
     ~SaveMapCommand();
 
-    void m_savemap_Click();
+    // Save Map (m_savemap_Click).
+    void showDialog();
     // The open dialog, or null when it is not loaded.
     SaveBox* box() const;
 

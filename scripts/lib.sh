@@ -3,6 +3,9 @@
 
 QUORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# The ETOPO5 grid of Debian's ferret-datasets, which the scripts convert into data/.
+QUORVEL_PACKAGED_GRID=/usr/share/ferret-vis/data/etopo5.cdf
+
 # Packages every build needs.
 QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libxcb1-dev libgdal-dev help2man)

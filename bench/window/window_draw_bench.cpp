@@ -75,7 +75,7 @@ void BM_WindowDraw4320(benchmark::State& state) {
     std::filesystem::current_path(benchFolder);
     MapSettings settings;
     MapWindow window(settings);
-    if (!window.Form_Load()) {
+    if (!window.startUp()) {
         state.SkipWithError("no elevation file");
         return;
     }
@@ -103,7 +103,7 @@ void BM_WindowDraw4320(benchmark::State& state) {
 BENCHMARK(BM_WindowDraw4320)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InMemoryDraw4320(benchmark::State& state) {
-    MapSettings s = settingsFor({benchFolder / "etopo5.raw", mapSizeOfWidth(4320)});
+    MapSettings s = settingsFor({benchFolder / "etopo5.raw", sizeEntryOfWidth(4320)});
     ImageSurface surface(4320, 2160);
     MapRenderer renderer(s, surface);
     for (auto _ : state) renderer.RenderMap();

@@ -13,7 +13,7 @@
 
 namespace quorvel::test {
 
-inline constexpr const char* RealGridFile = "/usr/share/ferret-vis/data/etopo5.cdf";
+inline constexpr const char* RealGridFile = QUORVEL_PACKAGED_GRID;
 
 // SHA-256 of the files etopo5-import made from ferret-datasets' ETOPO5 grid before it read
 // through GDAL; the import must go on making exactly these.

@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto scheme = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
     const std::int16_t mode = data[2] & 1;
     // Mostly small maps: the largest one's pass is slow for a fuzzer.
-    const auto mapSize = static_cast<std::int16_t>((data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5);
+    const auto sizeEntry = static_cast<std::int16_t>((data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5);
 
     const auto path = scratchFile(dat);
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(data + 4, 1, size - 4, out);
         std::fclose(out);
     }
-    quorvel::MapSettings settings = quorvel::settingsFor({path, mapSize, mode, scheme});
+    quorvel::MapSettings settings = quorvel::settingsFor({path, sizeEntry, mode, scheme});
     quorvel::ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
     quorvel::MapRenderer(settings, surface).RenderMap();
     return 0;

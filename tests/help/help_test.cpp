@@ -1,6 +1,6 @@
 #include "about_box.h"
 #include "message_box.h"
-#include "context_ids.h"
+#include "help_menu.h"
 #include "help_viewer.h"
 #include "map_settings.h"
 #include "temp_folder.h"
@@ -81,8 +81,8 @@ TEST_F(HelpTest, SetHelpFilePointsAtTheProgramFolderAndRecordsTheOwner) {
 }
 
 TEST_F(HelpTest, HelpFileOpensTheViewerOnEveryClickAndExitClosesIt) {
-    m_help_Click(settings_, &window_, 0);
-    m_help_Click(settings_, &window_, 0);
+    showHelpEntry(settings_, &window_, 0);
+    showHelpEntry(settings_, &window_, 0);
     ASSERT_EQ(calls_.size(), 2u);
     for (const HelpCall& call : calls_) {
         EXPECT_EQ(call.owner, settings_.HelpOwner);
@@ -128,7 +128,7 @@ TEST_F(HelpTest, MissingHelpFileIsReportedByTheViewerNotTheProgram) {
 }
 
 TEST_F(HelpTest, AboutBoxShowsTheVersionABlankLineAndTheCredit) {
-    m_help_Click(settings_, &window_, 1);
+    showHelpEntry(settings_, &window_, 1);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text,
               QStringLiteral("Quorvel v 0.20\n\nRelief maps from the ETOPO5 global elevation grid."));
@@ -140,7 +140,7 @@ TEST_F(HelpTest, AboutBoxShowsTheVersionABlankLineAndTheCredit) {
 
 TEST_F(HelpTest, OtherEntriesDoNothing) {
     for (std::int16_t index : {std::int16_t{-1}, std::int16_t{2}, std::int16_t{32767}})
-        m_help_Click(settings_, &window_, index);
+        showHelpEntry(settings_, &window_, index);
     EXPECT_TRUE(calls_.empty());
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(openHelpViewer(), nullptr);

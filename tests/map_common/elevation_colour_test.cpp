@@ -1,4 +1,3 @@
-#include "colour_key.h"
 #include "elevation_colour.h"
 #include "elevation_file.h"
 #include "error.h"
@@ -132,7 +131,8 @@ TEST(ElevationColour, ColourValueLimitsEachComponent) {
 // The table stands in for the routine in the drawing pass: it must say exactly what the
 // routine says, overflow included, for every value as either layout stores it.
 TEST(ColourTable, AgreesWithTheRoutineForEveryStoredValue) {
-    for (std::int16_t scheme : ColourSchemes) {
+    for (const SchemeChoice& choice : ColourSchemes) {
+        const std::int16_t scheme = choice.scheme;
         for (std::int16_t layout : {WideRowLayout, DatRowLayout}) {
             ColourTable table(scheme, layout);
             for (int raw = -32768; raw <= 32767; ++raw) {
@@ -150,21 +150,6 @@ TEST(ColourTable, AgreesWithTheRoutineForEveryStoredValue) {
             }
         }
     }
-}
-
-TEST(ColourKey, RowsAreRightAlignedToOneEdgeAndStackedEvenly) {
-    EXPECT_EQ(ColourKeyRows.size(), 13u);
-    for (int row = 0; row < KeyRowCount; ++row) {
-        TwipsRect label = keyLabel(row);
-        EXPECT_EQ(label.left + label.width, 1905) << row;
-        EXPECT_EQ(label.top, keySwatch(row).top) << row;
-        EXPECT_EQ(label.top, 420 + 210 * row) << row;
-    }
-    // The last row sits above the Hide button, inside the frame.
-    EXPECT_LT(keySwatch(12).top + keySwatch(12).height, KeyHideButton.top);
-    EXPECT_LT(KeyHideButton.top + KeyHideButton.height, KeyFrame.height);
-    EXPECT_STREQ(ColourKeyRows[1].caption, "0 to  100 m");
-    EXPECT_STREQ(ColourKeyRows[12].caption, "     over 5300 m");
 }
 
 }  // namespace

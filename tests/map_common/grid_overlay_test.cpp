@@ -69,7 +69,7 @@ TEST(GridOverlay, SetsTheSamePixelsForEveryWidthAsExactArithmetic) {
             MapSettings s;
             s.MapWidth = width;
             RecordingSurface surface(width, height);
-            m_grid_Click(s, surface, sp.index);
+            layGrid(s, surface, sp.index);
             EXPECT_EQ(s.GridDivisions, sp.divisions);
             Counts c = countGrid(surface);
             EXPECT_EQ(c.grid + c.white, sp.pixels);
@@ -91,7 +91,7 @@ TEST(GridOverlay, TenDegreesOnTheSmallestMap) {
     MapSettings s;
     s.MapWidth = 640;
     ImageSurface surface(640, 320);
-    m_grid_Click(s, surface, 0);
+    layGrid(s, surface, 0);
     const int rows[] = {18, 36, 53, 71, 89, 107, 124, 142, 160, 178, 196, 213, 231, 249, 267, 284, 302};
     for (int y : rows) {
         EXPECT_EQ(surface.colourAt(0, y), GridEndColour) << y;
@@ -114,11 +114,11 @@ TEST(GridOverlay, ASecondGridAddsToTheFirstAndOtherIndicesDoNothing) {
     MapSettings s;
     s.MapWidth = 640;
     RecordingSurface surface(640, 320);
-    m_grid_Click(s, surface, 7);
+    layGrid(s, surface, 7);
     EXPECT_EQ(surface.plotCount(), 0u);
     EXPECT_EQ(s.GridDivisions, 0);
-    m_grid_Click(s, surface, 0);
-    m_grid_Click(s, surface, 1);
+    layGrid(s, surface, 0);
+    layGrid(s, surface, 1);
     EXPECT_EQ(s.GridDivisions, 12);
     // Every 30 degree line is also a 10 degree line.
     Counts c = countGrid(surface);

@@ -32,7 +32,7 @@ protected:
         folder_ = nullptr;
     }
     static MapSettings settings(bool dat, std::int16_t width, std::int16_t mode, std::int16_t scheme = 2) {
-        return settingsFor({*folder_ / (dat ? "etopo5.dat" : "etopo5.raw"), mapSizeOfWidth(width), mode, scheme});
+        return settingsFor({*folder_ / (dat ? "etopo5.dat" : "etopo5.raw"), sizeEntryOfWidth(width), mode, scheme});
     }
     static test::TempFolder* folder_;
 };

@@ -37,7 +37,7 @@ protected:
     // Settings as the window leaves them after start-up and a map size.
     MapSettings settingsFor(bool dat, std::int16_t width, std::int16_t mode, std::int16_t scheme) {
         EXPECT_EQ(path_.filename() == "etopo5.dat", dat);
-        return quorvel::settingsFor({path_, mapSizeOfWidth(width), mode, scheme});
+        return quorvel::settingsFor({path_, sizeEntryOfWidth(width), mode, scheme});
     }
 
     static std::vector<std::string> progressCalls(const RecordingSurface& surface) {
@@ -142,7 +142,7 @@ TEST_F(RenderMapTest, DisplayMapDisablesThenAPassEnablesTheSixCommandsInOrder) {
     MapSettings s = settingsFor(false, 640, 0, 0);
     RecordingSurface surface(640, 320);
     surface.setPlotLimit(0);
-    MapRenderer(s, surface).m_drawmap_Click();
+    MapRenderer(s, surface).drawMap();
     const std::vector<std::string> expected = {
         "SetMenuEnabled m_savemap false", "SetMenuEnabled m_scale false",
         "SetMenuEnabled m_long false",    "SetMenuEnabled m_g false",
@@ -191,7 +191,7 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
         RecordingSurface surface(640, 320);
         surface.setPlotLimit(0);
         MapRenderer renderer(s, surface);
-        renderer.m_drawmap_Click();
+        renderer.drawMap();
 
         ASSERT_FALSE(surface.calls().empty());
         EXPECT_EQ(surface.calls().back(), "ShowErrorMessage " + c.message);

@@ -23,7 +23,7 @@ ImageSurface referenceMap(const MapSettings& windowSettings, bool draw,
     MapSettings s = windowSettings;
     ImageSurface surface(s.MapWidth, s.MapWidth / 2);
     if (draw) MapRenderer(s, surface).RenderMap();
-    for (std::int16_t g : grids) m_grid_Click(s, surface, g);
+    for (std::int16_t g : grids) layGrid(s, surface, g);
     return surface;
 }
 

@@ -94,7 +94,7 @@ TEST_F(ExitTest, ADeletedCurrentFolderIsShownWithItsNumber) {
             QTimer::singleShot(3000, [] { std::exit(3); });
             runHandler([this] {
                 MapWindow window(settings_);
-                window.Form_Load();
+                window.startUp();
             });
             std::exit(4);
         },

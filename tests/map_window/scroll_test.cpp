@@ -34,8 +34,8 @@ TEST_F(ScrollTest, WorkedExampleReachesTheLastColumnAndRowBesideTheBars) {
     ASSERT_FALSE(v->isHidden());
     EXPECT_FALSE(control("corner")->isHidden());
 
-    expectTwips(window_->hscrbarTwips(), {0, 10155, 15105, 255}, "Hscrbar");
-    expectTwips(window_->vscrbarTwips(), {15105, 0, 255, 10155}, "Vscrbar");
+    expectTwips(window_->horizontalBarTwips(), {0, 10155, 15105, 255}, "Hscrbar");
+    expectTwips(window_->verticalBarTwips(), {15105, 0, 255, 10155}, "Vscrbar");
     expectTwips(window_->cornerTwips(), {15105, 10155, 255, 255}, "corner");
     EXPECT_EQ(h->geometry(), QRect(0, 677, 1007, 17));
     EXPECT_EQ(v->geometry(), QRect(1007, 0, 17, 677));
@@ -210,23 +210,23 @@ TEST_F(ScrollTest, WheelMovesTheMap) {
 TEST_F(ScrollTest, ClientAreaNarrowerThanABarStopsTheLayoutAfterTheHorizontalBarsPlace) {
     startIn();
     showWithClientSize(800, 500);
-    const TwipsRect vBefore = window_->vscrbarTwips();
+    const TwipsRect vBefore = window_->verticalBarTwips();
     const TwipsRect cornerBefore = window_->cornerTwips();
-    const int widthBefore = window_->hscrbarTwips().width;
+    const int widthBefore = window_->horizontalBarTwips().width;
 
     showWithOuterSize(window_->frameGeometry().width() - window_->centralWidget()->width() + 10,
                       window_->frameGeometry().height() - 100);
     ASSERT_EQ(window_->centralWidget()->width(), 10);
-    const TwipsRect h = window_->hscrbarTwips();
+    const TwipsRect h = window_->horizontalBarTwips();
     EXPECT_EQ(h.left, 0);
     EXPECT_EQ(h.top, window_->innerHeight() - 255);
     EXPECT_EQ(h.width, widthBefore);
-    expectTwips(window_->vscrbarTwips(), vBefore, "Vscrbar");
+    expectTwips(window_->verticalBarTwips(), vBefore, "Vscrbar");
     expectTwips(window_->cornerTwips(), cornerBefore, "corner");
 
     showWithClientSize(900, 600);
-    expectTwips(window_->hscrbarTwips(), {0, 9000 - 255, 13500 - 255, 255}, "Hscrbar");
-    expectTwips(window_->vscrbarTwips(), {13500 - 255, 0, 255, 9000 - 255}, "Vscrbar");
+    expectTwips(window_->horizontalBarTwips(), {0, 9000 - 255, 13500 - 255, 255}, "Hscrbar");
+    expectTwips(window_->verticalBarTwips(), {13500 - 255, 0, 255, 9000 - 255}, "Vscrbar");
     expectTwips(window_->cornerTwips(), {13500 - 255, 9000 - 255, 255, 255}, "corner");
 }
 

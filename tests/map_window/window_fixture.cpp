@@ -68,7 +68,7 @@ void WindowTest::startWithShortFile(const std::string& name, int records) {
 void WindowTest::start() {
     std::filesystem::current_path(folder_.path());
     window_ = std::make_unique<MapWindow>(settings_);
-    loaded_ = window_->Form_Load();
+    loaded_ = window_->startUp();
 }
 
 QAction* WindowTest::action(const QString& name) const {

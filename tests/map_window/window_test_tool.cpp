@@ -38,7 +38,7 @@ int write(const char* file) {
 }
 
 int render(const char* file, const char* out, int width, int mode, int scheme) {
-    const std::int16_t size = mapSizeOfWidth(static_cast<std::int16_t>(width));
+    const std::int16_t size = sizeEntryOfWidth(static_cast<std::int16_t>(width));
     if (size < 0) return usage();
     MapSettings s = settingsFor({file, size, static_cast<std::int16_t>(mode), static_cast<std::int16_t>(scheme)});
     ImageSurface surface(width, width / 2);
@@ -101,7 +101,7 @@ int locate(const char* shotFile, const char* mapFile, int x, int y, int size, in
 
 // What the window's pointer readout shows over pixel (x, y) of that map.
 int readout(const char* file, int width, int mode, int x, int y) {
-    const std::int16_t size = mapSizeOfWidth(static_cast<std::int16_t>(width));
+    const std::int16_t size = sizeEntryOfWidth(static_cast<std::int16_t>(width));
     if (size < 0) return usage();
     const MapSettings s = settingsFor({file, size, static_cast<std::int16_t>(mode), 0});
     const auto reading = readSampleAt(s, samplingFor(s), x, y);

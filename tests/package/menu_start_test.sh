@@ -5,12 +5,13 @@
 # data converted into it and the window names that file; a second start converts
 # nothing; a user's own file in the documents folder is kept and used; without the
 # packaged grid the program still starts, with its message.
-#   menu_start_test.sh BUILD_DIR APP_ID
+#   menu_start_test.sh BUILD_DIR APP_ID PACKAGED_GRID
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/unpacked_package.sh"
 source "$here/../support/x_session.sh"
 app_id="$2"
+grid="$3"
 require_tools cpack Xvfb xdotool xprop openbox xdg-user-dir
 program=""
 stop_program() {
@@ -29,7 +30,6 @@ unpack_package "$1"
 
 exec_line="$(sed -n 's/^Exec=//p' "$ROOT/usr/share/applications/$app_id.desktop")"
 [[ "$exec_line" == /* ]] || fail "the desktop entry's Exec line '$exec_line' is not a full path"
-grid=/usr/share/ferret-vis/data/etopo5.cdf
 [ -r "$grid" ] || fail "$grid is missing (Debian package ferret-datasets)"
 timeout 120 "$ROOT/usr/bin/etopo5-import" "$grid" "$WORK/expected.raw"
 

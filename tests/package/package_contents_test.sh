@@ -2,11 +2,12 @@
 # The Debian package as Debian and the desktop expect it: its layout, lintian without
 # errors, valid desktop entry and AppStream data, manual pages that render, declared
 # run-time dependencies, and the installed tools drawing a map of the real ETOPO5 data.
-#   package_contents_test.sh BUILD_DIR APP_ID
+#   package_contents_test.sh BUILD_DIR APP_ID PACKAGED_GRID
 set -euo pipefail
 source "$(dirname "$0")/unpacked_package.sh"
 trap 'rm -rf "$WORK"' EXIT
 app_id="$2"
+cdf="$3"
 require_tools cpack lintian appstreamcli desktop-file-validate man
 unpack_package "$1"
 
@@ -90,7 +91,6 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$ROOT/usr/bin/q
   grep -q '^Usage: quorvel' || fail "quorvel --help without a display"
 
 # The installed tools on the real data.
-cdf=/usr/share/ferret-vis/data/etopo5.cdf
 [ -r "$cdf" ] || fail "$cdf is missing (Debian package ferret-datasets)"
 timeout 120 "$ROOT/usr/bin/etopo5-import" "$cdf" "$WORK/etopo5.raw"
 timeout 120 "$ROOT/usr/bin/quorvel-render" --size 640x320 --scheme 7 --grid 30 \

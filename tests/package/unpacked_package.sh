@@ -9,13 +9,19 @@ fail() {
   exit 1
 }
 
-# unpack_package BUILD_DIR
-unpack_package() {
+# build_package BUILD_DIR OUT_DIR: the package of a finished build, in OUT_DIR; sets DEB.
+build_package() {
   local build
   build="$(cd "$1" && pwd)"
-  (cd "$WORK" && timeout 300 cpack --config "$build/CPackConfig.cmake" -B "$WORK/out" >/dev/null) ||
-    fail "cpack did not build the package"
-  DEB="$(ls "$WORK"/out/quorvel_*.deb)"
+  mkdir -p "$2"
+  (cd "$2" && timeout 300 cpack --config "$build/CPackConfig.cmake" -B "$2" >/dev/null) ||
+    fail "cpack did not build the package of $build"
+  DEB="$(ls "$2"/quorvel_*.deb)"
+}
+
+# unpack_package BUILD_DIR
+unpack_package() {
+  build_package "$1" "$WORK/out"
   ROOT="$WORK/root"
   dpkg-deb -x "$DEB" "$ROOT"
 }

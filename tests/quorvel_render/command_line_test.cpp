@@ -46,7 +46,7 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
         const CommandLine parsed = parseCommandLine(
             withProgram(QStringList(c.options) << "--output" << "a.PnG" << "dir/etopo5.dat"));
         ASSERT_EQ(parsed.action, CommandLine::Action::Render) << parsed.message;
-        EXPECT_EQ(MapSizes.at(static_cast<std::size_t>(parsed.options.map.mapSize)).width, c.mapWidth);
+        EXPECT_EQ(MapSizes.at(static_cast<std::size_t>(parsed.options.map.sizeEntry)).width, c.mapWidth);
         EXPECT_EQ(parsed.options.map.meridianMode, c.meridianMode);
         EXPECT_EQ(parsed.options.map.colourScheme, c.colourScheme);
         EXPECT_EQ(parsed.options.grids, c.grids);

@@ -80,7 +80,7 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
     // GDAL's own reading of the pixels, as a PNG, against the core's picture.
     const auto png = folder / "back.png";
     gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
-    const MapRequest request{input, mapSizeOfWidth(c.width), c.meridianMode, 2};
+    const MapRequest request{input, sizeEntryOfWidth(c.width), c.meridianMode, 2};
     const ImageSurface expectedPicture = referenceMap(request, {});
     EXPECT_TRUE(sameAsImageFile(expectedPicture, png));
 

@@ -49,7 +49,7 @@ TEST_P(RenderEndToEnd, WritesThePictureOfTheInMemorySurface) {
     EXPECT_EQ(run.err, "") << "progress or messages on a stderr that is not a terminal";
     EXPECT_EQ(run.out, "");
     const ImageSurface expected =
-        referenceMap({input, mapSizeOfWidth(c.mapWidth), c.meridianMode, c.colourScheme}, c.grids);
+        referenceMap({input, sizeEntryOfWidth(c.mapWidth), c.meridianMode, c.colourScheme}, c.grids);
     EXPECT_TRUE(sameAsImageFile(expected, output));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{c.output});
 }

@@ -12,7 +12,7 @@ namespace {
 
 RenderOptions smallMap(const std::filesystem::path& input, const std::filesystem::path& output) {
     RenderOptions options;
-    options.map = {input, mapSizeOfWidth(640)};
+    options.map = {input, sizeEntryOfWidth(640)};
     options.output = output;
     return options;
 }

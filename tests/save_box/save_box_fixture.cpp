@@ -42,7 +42,7 @@ SaveBoxTest::~SaveBoxTest() {
 }
 
 SaveBox* SaveBoxTest::open() {
-    command_.m_savemap_Click();
+    command_.showDialog();
     return command_.box();
 }
 

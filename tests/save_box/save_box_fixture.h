@@ -4,7 +4,6 @@
 #include "message_box.h"
 #include "save_box.h"
 #include "save_map_command.h"
-#include "save_messages.h"
 #include "temp_folder.h"
 
 #include <QImage>

@@ -338,7 +338,7 @@ public:
     }
     void SetBusyPointer(bool) override {}
     void ShowProgress(const std::string&) override {}
-    void SetMenuEnabled(std::string_view, bool) override {}
+    void SetMenuEnabled(MapCommand, bool) override {}
     void ProcessPendingEvents() override {
         if (onPendingEvents) onPendingEvents();
         QCoreApplication::processEvents();
@@ -352,7 +352,7 @@ private:
 TEST_F(SaveBoxTest, SaveDuringDrawingWritesWhatIsDrawnSoFar) {
     writeElevationFile(folder_ / "etopo5.raw", false, 2160,
                        [](int record, int cell) { return (record * 7 + cell * 3) % 7000 - 2500; });
-    settings_ = settingsFor({folder_ / "etopo5.raw", mapSizeOfWidth(640), 0, 8});
+    settings_ = settingsFor({folder_ / "etopo5.raw", sizeEntryOfWidth(640), 0, 8});
     picture_ = QImage(640, 320, QImage::Format_RGB32);
     picture_.fill(argbFromColour(PictureBackColour));
     const QImage blank = picture_;

@@ -85,8 +85,9 @@ TEST_F(SaveFaultTest, AFullDiskKeepsTheEarlierMapAndTheDialog) {
 
 // Out of file descriptors the save says so, not that the path cannot be written.
 TEST_F(SaveFaultTest, TooManyOpenFilesIsSaidSo) {
-    // The sanitizers' runtime takes descriptors of its own to check a cast or a call.
-    if (QUORVEL_SANITIZED) GTEST_SKIP() << "the sanitizers need descriptors this test takes away";
+    // UndefinedBehaviorSanitizer checks each new kind of cast or call with a pipe of its
+    // own, which the exhausted limit refuses: it would report the test's own steps.
+    if (QUORVEL_SANITIZED) GTEST_SKIP() << "the sanitizer needs descriptors of its own to check casts";
     fs::create_directory(mapsFolder());
     keepEarlierMap();
     open();

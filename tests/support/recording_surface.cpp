@@ -2,6 +2,23 @@
 
 namespace quorvel::test {
 
+namespace {
+
+// The commands by the names of their controls.
+std::string nameOf(MapCommand command) {
+    switch (command) {
+    case MapCommand::DrawMap: return "m_drawmap";
+    case MapCommand::SaveMap: return "m_savemap";
+    case MapCommand::MapSize: return "m_scale";
+    case MapCommand::WorldMapType: return "m_long";
+    case MapCommand::AddGrid: return "m_g";
+    case MapCommand::ColourScheme: return "m_colours";
+    }
+    return "?";
+}
+
+}  // namespace
+
 void RecordingSurface::PlotPoint(float x, float y, std::uint32_t colour) {
     if (plotCount_++ < plotLimit_) plots_.push_back({x, y, colour});
     ImageSurface::PlotPoint(x, y, colour);
@@ -16,8 +33,8 @@ void RecordingSurface::ShowProgress(const std::string& text) {
     ImageSurface::ShowProgress(text);
 }
 
-void RecordingSurface::SetMenuEnabled(std::string_view name, bool enabled) {
-    calls_.push_back("SetMenuEnabled " + std::string(name) + (enabled ? " true" : " false"));
+void RecordingSurface::SetMenuEnabled(MapCommand command, bool enabled) {
+    calls_.push_back("SetMenuEnabled " + nameOf(command) + (enabled ? " true" : " false"));
 }
 
 void RecordingSurface::ProcessPendingEvents() { calls_.push_back("ProcessPendingEvents"); }

@@ -22,7 +22,7 @@ public:
     void PlotPoint(float x, float y, std::uint32_t colour) override;
     void SetBusyPointer(bool busy) override;
     void ShowProgress(const std::string& text) override;
-    void SetMenuEnabled(std::string_view name, bool enabled) override;
+    void SetMenuEnabled(MapCommand command, bool enabled) override;
     void ProcessPendingEvents() override;
     void ShowErrorMessage(const std::string& text) override;
 

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "elevation_file.h"
+#include "grid_geometry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace quorvel {
-
-inline constexpr int GridColumns = 4320;  // 5-minute cells around a parallel
-inline constexpr int CellsPerDegree = 12;
 
 // The heights of a whole 5-minute grid in one order, whatever order its source had:
 // rows from 90N down to 5 minutes north of 90S, each row from 0 degrees east.

@@ -1,12 +1,13 @@
 #include "elevation_writer.h"
 
+#include "elevation_file.h"
 #include "import_error.h"
 #include "replacing_file.h"
 
 namespace quorvel {
 namespace {
 
-constexpr int FirstWideColumn = 180 * CellsPerDegree;  // 180W is 180E, half way round
+constexpr int FirstWideColumn = HalfTurnCells;  // 180W is 180E, half way round
 
 void put(std::uint8_t*& out, std::int16_t height, bool mostSignificantFirst) {
     const auto bits = static_cast<std::uint16_t>(height);

@@ -13,9 +13,7 @@
 #include <QImage>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 namespace quorvel {
@@ -24,7 +22,7 @@ void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurfac
     // The surface's own type, final, so that every sample's plot is a direct write.
     BasicMapRenderer<TerminalSurface>(settings, surface).RenderMap();
     if (!surface.errors().empty()) return;
-    for (std::int16_t grid : options.grids) m_grid_Click(settings, surface, grid);
+    for (std::int16_t grid : options.grids) layGrid(settings, surface, grid);
 }
 
 void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
@@ -109,15 +107,9 @@ int runCommandLine(const QStringList& arguments, std::FILE* out, std::ostream& e
     switch (command.action) {
     case CommandLine::Action::ShowHelp:
     case CommandLine::Action::ShowVersion:
-        if (!writeWhole(out, command.message + '\n')) {
-            err << RenderProgramName << ": cannot write to the standard output"
-                << (errno ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
-            return 1;
-        }
-        return 0;
+        return showCommandText(RenderProgramName, out, command.message + '\n', err);
     case CommandLine::Action::UsageError:
-        err << RenderProgramName << ": " << command.message << '\n' << usageLine() << '\n';
-        return 2;
+        return refuseCommandLine(RenderProgramName, command.message, usageLine(), err);
     case CommandLine::Action::Render:
         break;
     }

@@ -6,48 +6,39 @@
 
 #include <QCommandLineParser>
 
-#include <array>
 #include <optional>
-#include <utility>
 
 namespace quorvel {
 
 namespace {
 
-template <std::size_t N>
-using Choices = std::array<std::pair<const char*, std::int16_t>, N>;
-
-// Only the exact spellings are taken: a value like "07" or "640X320" is more likely a
-// slip than a wish, and the window offers no such entries either.
-constexpr Choices<MapSizes.size()> SizeChoices = [] {
-    Choices<MapSizes.size()> choices{};
-    for (std::size_t i = 0; i < MapSizes.size(); ++i)
-        choices[i] = {MapSizes[i].name, static_cast<std::int16_t>(i)};
-    return choices;
-}();
-constexpr Choices<2> Centres{{{"180", 0}, {"0", 1}}};
-constexpr Choices<2> Grids{{{"10", 0}, {"30", 1}}};
-// The schemes by their entry numbers, which are single digits.
-constexpr const char* Digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-constexpr Choices<ColourSchemes.size()> Schemes = [] {
-    Choices<ColourSchemes.size()> choices{};
-    for (std::size_t i = 0; i < ColourSchemes.size(); ++i)
-        choices[i] = {Digits[ColourSchemes[i]], ColourSchemes[i]};
-    return choices;
-}();
-
-template <std::size_t N>
-std::optional<std::int16_t> lookUp(const Choices<N>& choices, const QString& text) {
-    for (const auto& [name, value] : choices)
-        if (text == QLatin1String(name)) return value;
+// The row of a menu's table that the command line names, by its index. Only the exact
+// spellings are taken: a value like "07" or "640X320" is more likely a slip than a
+// wish, and the window offers no such entries either.
+template <class Table>
+std::optional<std::size_t> rowNamed(const Table& table, const QString& text) {
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (text == QLatin1String(table[i].name)) return i;
     return std::nullopt;
 }
 
-template <std::size_t N>
-std::string choiceList(const Choices<N>& choices) {
+constexpr std::size_t NoRow = static_cast<std::size_t>(-1);
+
+// The table's names joined by separator; the one of row marked followed by marking.
+template <class Table>
+std::string names(const Table& table, const char* separator, std::size_t marked = NoRow, const char* marking = "") {
     std::string list;
-    for (const auto& choice : choices) list += (list.empty() ? "" : ", ") + std::string(choice.first);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        list += (i == 0 ? "" : separator) + std::string(table[i].name) + (i == marked ? marking : "");
     return list;
+}
+
+// "a, b or c", for the words of help and errors.
+template <class Table>
+std::string alternatives(const Table& table, std::size_t marked = NoRow, const char* marking = "") {
+    std::string list = names(table, ", ", marked, marking);
+    const std::size_t last = list.rfind(", ");
+    return last == std::string::npos ? list : list.replace(last, 2, " or ");
 }
 
 std::optional<ImageFileType> imageTypeFor(const QString& name) {
@@ -76,9 +67,9 @@ std::string helpText(const QCommandLineParser& parser) {
 }  // namespace
 
 std::string usageLine() {
-    return std::string("Usage: ") + RenderProgramName +
-           " [--size " + MapSizes[StartMapSize].name + "] [--centre 180|0] [--scheme 0] [--grid 10|30]..."
-           " [--world-file] --output FILE ELEVATION_FILE";
+    return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name + "] [--centre " +
+           names(CentreMeridians, "|") + "] [--scheme " + schemeChoice(StartColourScheme)->name +
+           "] [--grid " + names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -92,19 +83,22 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption size(
         QStringLiteral("size"),
-        QString::fromStdString("Map size in pixels: " + choiceList(SizeChoices) + " (default " + MapSizes[StartMapSize].name + ")."),
+        QString::fromStdString("Map size in pixels: " + names(MapSizes, ", ") + " (default " +
+                               MapSizes[StartMapSize].name + ")."),
         QStringLiteral("WxH"));
     const QCommandLineOption centre(
         QStringLiteral("centre"),
-        QStringLiteral("Meridian at the centre of the map: 180 (default) or 0."),
+        QString::fromStdString("Meridian at the centre of the map: " +
+                               alternatives(CentreMeridians, static_cast<std::size_t>(StartMeridianMode), " (default)") + "."),
         QStringLiteral("MERIDIAN"));
     const QCommandLineOption scheme(
         QStringLiteral("scheme"),
-        QString::fromStdString("Colour scheme: " + choiceList(Schemes) + " (default 0)."),
+        QString::fromStdString("Colour scheme: " + names(ColourSchemes, ", ") + " (default " +
+                               schemeChoice(StartColourScheme)->name + ")."),
         QStringLiteral("N"));
     const QCommandLineOption grid(
         QStringLiteral("grid"),
-        QStringLiteral("Lays a 10 or 30 degree grid over the map; may be repeated."),
+        QString::fromStdString("Lays a " + alternatives(GridSpacings) + " degree grid over the map; may be repeated."),
         QStringLiteral("DEGREES"));
     const QCommandLineOption output(
         QStringLiteral("output"),
@@ -143,25 +137,32 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     result.action = CommandLine::Action::Render;
     RenderOptions& options = result.options;
 
-    // Each value is checked against its own list so the message can say what is allowed.
-    auto choose = [&parser](const QCommandLineOption& option, const auto& choices,
-                            std::int16_t& into) -> std::optional<std::string> {
-        if (!parser.isSet(option)) return std::nullopt;
-        const QString value = parser.value(option);
-        if (auto chosen = lookUp(choices, value)) {
-            into = *chosen;
-            return std::nullopt;
-        }
-        return "bad --" + option.names().front().toStdString() + " value '" + value.toStdString() +
-               "' (one of " + choiceList(choices) + ")";
+    // Each value is checked against its own table so the message can say what is
+    // allowed; what a row sets is the row's to say.
+    auto badValue = [](const QCommandLineOption& option, const QString& value, const std::string& allowed) {
+        return usageError("bad --" + option.names().front().toStdString() + " value '" + value.toStdString() + "' (" +
+                          allowed + ")");
     };
-    if (auto bad = choose(size, SizeChoices, options.map.mapSize)) return usageError(*bad);
-    if (auto bad = choose(centre, Centres, options.map.meridianMode)) return usageError(*bad);
-    if (auto bad = choose(scheme, Schemes, options.map.colourScheme)) return usageError(*bad);
+    auto entry = [](std::size_t row) { return static_cast<std::int16_t>(row); };
+    if (parser.isSet(size)) {
+        const auto row = rowNamed(MapSizes, parser.value(size));
+        if (!row) return badValue(size, parser.value(size), "one of " + names(MapSizes, ", "));
+        options.map.sizeEntry = entry(*row);
+    }
+    if (parser.isSet(centre)) {
+        const auto row = rowNamed(CentreMeridians, parser.value(centre));
+        if (!row) return badValue(centre, parser.value(centre), "one of " + names(CentreMeridians, ", "));
+        options.map.meridianMode = entry(*row);
+    }
+    if (parser.isSet(scheme)) {
+        const auto row = rowNamed(ColourSchemes, parser.value(scheme));
+        if (!row) return badValue(scheme, parser.value(scheme), "one of " + names(ColourSchemes, ", "));
+        options.map.colourScheme = ColourSchemes[*row].scheme;
+    }
     for (const QString& value : parser.values(grid)) {
-        auto entry = lookUp(Grids, value);
-        if (!entry) return usageError("bad --grid value '" + value.toStdString() + "' (10 or 30)");
-        options.grids.push_back(*entry);
+        const auto row = rowNamed(GridSpacings, value);
+        if (!row) return badValue(grid, value, alternatives(GridSpacings));
+        options.grids.push_back(entry(*row));
     }
 
     if (!parser.isSet(output)) return usageError("--output FILE is missing");

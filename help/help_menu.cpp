@@ -1,6 +1,7 @@
-#include "context_ids.h"
+#include "help_menu.h"
 
 #include "about_box.h"
+#include "folders.h"
 #include "help_viewer.h"
 
 #include <QCoreApplication>
@@ -13,8 +14,6 @@
 namespace quorvel {
 
 namespace {
-
-constexpr char PathSeparator = '/';
 
 // The data values of the two requests: four bytes each, then the terminating zero.
 constexpr char ContentsData[] = {'B', '\0', '\0', '\0', '\0'};
@@ -59,7 +58,7 @@ void QuitHelp(MapSettings& settings) {
     WinHelp(settings.HelpOwner, helpFilePath(), HELP_QUIT, QuitData);
 }
 
-void m_help_Click(MapSettings& settings, QWidget* parent, std::int16_t index) {
+void showHelpEntry(MapSettings& settings, QWidget* parent, std::int16_t index) {
     switch (index) {
     case 0:
         WinHelp(settings.HelpOwner, helpFilePath(), HELP_CONTENTS, ContentsData);

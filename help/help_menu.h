@@ -9,6 +9,9 @@ class QWidget;
 
 namespace quorvel {
 
+// The Help menu and the help file behind it: where the file lies, the window that owns
+// the viewer, and the menu's two entries (the module ContextIDs).
+
 inline constexpr const char* HelpFileName = "Quorvel.HLP";
 
 // The owner handle of a window, as the help routines record it: a small number that
@@ -25,7 +28,8 @@ const std::string& helpFilePath();
 void SetHelpFile(MapSettings& settings, std::int32_t handle);
 // Tells the help viewer this owner no longer needs it.
 void QuitHelp(MapSettings& settings);
-// The Help menu: entry 0 opens the help file at its contents, entry 1 the About box.
-void m_help_Click(MapSettings& settings, QWidget* parent, std::int16_t index);
+// The Help menu's entries (m_help_Click): entry 0 opens the help file at its contents,
+// entry 1 the About box; other indices do nothing.
+void showHelpEntry(MapSettings& settings, QWidget* parent, std::int16_t index);
 
 }  // namespace quorvel

@@ -1,0 +1,133 @@
+#include "map_choices.h"
+#include "map_request.h"
+#include "map_sampling.h"
+#include "render_command_line.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quorvel::test {
+namespace {
+
+// The window's menus, quorvel-render's options and the drawing all come from one table a
+// menu. Row by row: the window shows the row's caption and, chosen, sets what the row
+// says; the command line takes the row's name for the same settings; and the map drawn
+// from them samples the same cells, where the caption and the name say it does.
+class ChoiceTablesTest : public WindowTest {
+protected:
+    // The entries of a menu of the window, separators left out.
+    QList<QAction*> entries(const char* menu) const {
+        QList<QAction*> out;
+        for (QAction* a : window_->findChild<QMenu*>(menu)->actions())
+            if (!a->isSeparator()) out << a;
+        return out;
+    }
+
+    // The options a command line with these arguments gives.
+    RenderOptions parsed(const QStringList& arguments) const {
+        const CommandLine line = parseCommandLine(QStringList{"quorvel-render"} << arguments << "--output"
+                                                                                << "map.bmp" << elevation());
+        EXPECT_EQ(line.action, CommandLine::Action::Render) << line.message;
+        return line.options;
+    }
+
+    QString elevation() const { return QString::fromStdString((folder_ / "etopo5.raw").string()); }
+
+    static void expectSameSampling(const MapSettings& window, const MapSettings& command) {
+        const MapSampling a = samplingFor(window), b = samplingFor(command);
+        ASSERT_EQ(a.rows.size(), b.rows.size());
+        for (std::size_t i = 0; i < a.rows.size(); ++i) ASSERT_EQ(a.rows[i].record, b.rows[i].record) << i;
+        EXPECT_EQ(a.cells, b.cells);
+    }
+};
+
+TEST_F(ChoiceTablesTest, MapSizes) {
+    startIn();
+    ASSERT_EQ(entries("m_scale").size(), static_cast<qsizetype>(MapSizes.size()));
+    for (std::size_t i = 0; i < MapSizes.size(); ++i) {
+        const MapSizeChoice& row = MapSizes[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(entries("m_scale")[static_cast<qsizetype>(i)]->text(), QString::fromUtf8(row.caption));
+        trigger(QString("m_scalepct(%1)").arg(i));
+        EXPECT_EQ(settings_.MapWidth, row.width);
+        EXPECT_EQ(window_->picture().size(), QSize(row.width, row.width / 2));
+        const RenderOptions options = parsed({"--size", row.name});
+        EXPECT_EQ(options.map.sizeEntry, static_cast<std::int16_t>(i));
+        const MapSettings command = settingsFor(options.map);
+        EXPECT_EQ(command.MapWidth, row.width);
+        EXPECT_EQ(command.SampleStep, settings_.SampleStep);
+        expectSameSampling(settings_, command);
+        // The caption and the name are the size of the map drawn: "640 x 320", "640x320".
+        const QString digits = QString::fromUtf8(row.caption).remove(' ');
+        EXPECT_EQ(digits, QString::fromUtf8(row.name));
+        EXPECT_EQ(digits, QString("%1x%2").arg(row.width).arg(row.width / 2));
+    }
+}
+
+TEST_F(ChoiceTablesTest, CentreMeridians) {
+    startIn();
+    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size()));
+    for (std::size_t i = 0; i < CentreMeridians.size(); ++i) {
+        const MeridianChoice& row = CentreMeridians[i];
+        SCOPED_TRACE(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        EXPECT_EQ(entries("m_long")[static_cast<qsizetype>(i)]->text(), caption);
+        trigger(QString("m_deg(%1)").arg(i));
+        EXPECT_EQ(settings_.MeridianMode, static_cast<std::int16_t>(i));
+        const RenderOptions options = parsed({"--centre", row.name});
+        EXPECT_EQ(options.map.meridianMode, static_cast<std::int16_t>(i));
+        const MapSettings command = settingsFor(options.map);
+        expectSameSampling(settings_, command);
+        // The caption's and the name's meridian lies at the middle of the map drawn, to
+        // within a cell: the longitudes compared round the globe.
+        const QRegularExpressionMatch degrees = QRegularExpression("(\\d+)\u00B0$").match(caption);
+        ASSERT_TRUE(degrees.hasMatch()) << caption.toStdString();
+        EXPECT_EQ(degrees.captured(1).toInt(), std::atoi(row.name));
+        const MapSampling sampling = samplingFor(command);
+        const int middle = sampling.cells[static_cast<std::size_t>(command.MapWidth / 2)];
+        const int apart = std::abs(longitudeMinutesOfCell(middle, command.FileLayout) - std::atoi(row.name) * 60) % 21600;
+        EXPECT_LE(std::min(apart, 21600 - apart), 5 * 5) << "cell " << middle;
+    }
+}
+
+TEST_F(ChoiceTablesTest, GridSpacings) {
+    startIn();
+    ASSERT_EQ(entries("m_g").size(), static_cast<qsizetype>(GridSpacings.size()));
+    for (std::size_t i = 0; i < GridSpacings.size(); ++i) {
+        const GridChoice& row = GridSpacings[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(entries("m_g")[static_cast<qsizetype>(i)]->text(), QString::fromUtf8(row.caption));
+        trigger(QString("m_grid(%1)").arg(i));
+        EXPECT_EQ(settings_.GridDivisions, row.divisions);
+        EXPECT_EQ(parsed({"--grid", row.name}).grids, std::vector<std::int16_t>{static_cast<std::int16_t>(i)});
+        // "10 degree", "10": the grid's cells are that many degrees wide.
+        EXPECT_EQ(QString::fromUtf8(row.caption), QString("%1 degree").arg(row.name));
+        EXPECT_EQ(360 / row.divisions, std::atoi(row.name));
+    }
+}
+
+TEST_F(ChoiceTablesTest, ColourSchemes) {
+    startIn();
+    ASSERT_EQ(entries("m_colours").size(), static_cast<qsizetype>(ColourSchemes.size()));
+    for (std::size_t i = 0; i < ColourSchemes.size(); ++i) {
+        const SchemeChoice& row = ColourSchemes[i];
+        SCOPED_TRACE(row.name);
+        // The scheme's index is its place in the menu.
+        QAction* entry = action(QString("m_setcol(%1)").arg(row.scheme));
+        EXPECT_EQ(entry, entries("m_colours")[static_cast<qsizetype>(i)]);
+        EXPECT_EQ(entry->text(), QString::fromUtf8(row.caption));
+        trigger(QString("m_setcol(%1)").arg(row.scheme));
+        EXPECT_EQ(settings_.ColourScheme, row.scheme);
+        EXPECT_EQ(!control("AltKey")->isHidden(), row.showsKey);
+        EXPECT_EQ(parsed({"--scheme", row.name}).map.colourScheme, row.scheme);
+        EXPECT_EQ(std::atoi(row.name), row.scheme);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test
