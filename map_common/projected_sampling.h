@@ -5,6 +5,7 @@
 #include "map_settings.h"
 #include "sample_readout.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -52,18 +53,6 @@ inline int recordOfLatitude(double latitude) {
     return (index < 0 ? 0 : index > ElevationRows - 1 ? ElevationRows - 1 : index) + 1;
 }
 
-// The cell nearest to a longitude in degrees, which may lie beyond -180..180, in the
-// layout's row: the wide layout starts at 180W, the dat layout at Greenwich. Cell 4320
-// of the wide layout repeats cell 0 and is never taken.
-inline std::int16_t cellOfLongitude(double longitude, std::int16_t layout) {
-    constexpr int Cells = DatRecordValues;
-    int cell = nearestSampleIndex((layout == DatRowLayout ? longitude : longitude + 180.0) * 12.0);
-    // The longitudes of a map lie within a turn and a half of the first cell.
-    if (cell >= Cells) cell -= Cells;
-    if (cell < 0) cell += Cells;
-    return static_cast<std::int16_t>(cell);
-}
-
 // One picture row of a projected map. These projections keep parallels straight and
 // spread evenly along them, so a row is one latitude and so one record, and the
 // longitude grows by the same amount from pixel to pixel.
@@ -106,20 +95,22 @@ public:
         if (y < 0 || y >= static_cast<int>(rows_.size())) return OutsideWorld;
         const ProjectedRow& row = rows_[static_cast<std::size_t>(y)];
         if (x < row.first || x > row.last) return OutsideWorld;
-        return cellOfLongitude(longitudeAt(row, x), layout_);
+        return lineOf(row).cellAt(x);
     }
     // The cells of a whole row, one a pixel, OutsideWorld outside the world: what the
     // drawing pass reads from the row's record. out holds the picture's width.
     void fillRowCells(int y, std::span<std::int16_t> out) const {
         const ProjectedRow& row = rows_.at(static_cast<std::size_t>(y));
         const int width = static_cast<int>(out.size());
-        for (int x = 0; x < width; ++x)
-            out[static_cast<std::size_t>(x)] =
-                x < row.first || x > row.last ? OutsideWorld : cellOfLongitude(longitudeAt(row, x), layout_);
+        const int first = std::min(row.first, width), last = std::min(row.last, width - 1);
+        const RowLine line = lineOf(row);
+        for (int x = 0; x < first; ++x) out[static_cast<std::size_t>(x)] = OutsideWorld;
+        for (int x = first; x <= last; ++x) out[static_cast<std::size_t>(x)] = line.cellAt(x);
+        for (int x = std::max(last + 1, first); x < width; ++x) out[static_cast<std::size_t>(x)] = OutsideWorld;
     }
     // Cells a pixel along row y: the step a shading of the row's heights works with.
     double cellStepAt(int y) const {
-        return std::abs(rows_.at(static_cast<std::size_t>(y)).degreesPerMetre) / fit_.scale * 12.0;
+        return std::abs(lineOf(rows_.at(static_cast<std::size_t>(y))).step);
     }
     std::optional<ProjectedSample> sampleAt(int x, int y) const {
         const std::int16_t cell = cellAt(x, y);
@@ -128,6 +119,27 @@ public:
     }
 
 private:
+    // A row's cell positions (in cells from the layout's first) grow by the same step
+    // from pixel to pixel: the nearest cell to pixel x is the whole part of
+    // x step + shifted, taken round the row, where shifted holds the row's first
+    // position, the half and its tolerance, and a turn. The longitudes of a map lie
+    // within 360 degrees either side of Greenwich, so with the turn every value is
+    // positive (truncation is the floor) and less than three turns.
+    struct RowLine {
+        double step, shifted;
+        std::int16_t cellAt(int x) const {
+            constexpr int Turn = DatRecordValues;
+            const int c = static_cast<int>(x * step + shifted);
+            return static_cast<std::int16_t>(c - (c >= 2 * Turn ? 2 * Turn : c >= Turn ? Turn : 0));
+        }
+    };
+    RowLine lineOf(const ProjectedRow& row) const {
+        const double step = row.degreesPerMetre / fit_.scale * 12.0;
+        const double eastOfFirstCell = layout_ == DatRowLayout ? 0.0 : 180.0;
+        const double origin = (map_.centre + eastOfFirstCell) * 12.0 + (0.5 - fit_.width / 2.0) * step;
+        return {step, origin + 0.5 + HalfSampleTolerance + DatRecordValues};
+    }
+
     MapProjection map_;
     ProjectedFit fit_;
     std::int16_t layout_ = WideRowLayout;
