@@ -70,7 +70,7 @@ ProjectedFit fitWith(const ProjectionTransform& transform, const MapProjection& 
 
 bool insideWorld(double degreesEast) { return std::abs(degreesEast) <= 180.0; }
 
-// The pixels of row y inside the world, for a row whose longitude grows by
+// The pixels of a row inside the world, for a row whose longitude grows by
 // degreesPerMetre. The row is symmetric about the centre, and a pixel farther from it
 // lies as far out or farther: the first pixel inside is found by halving.
 void spanOfRow(const ProjectedFit& fit, ProjectedRow& row) {
