@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// The world maps the program draws besides the plate carree of its two classic centres.
+enum class WorldProjection : std::int16_t { PlateCarree, Robinson, Mollweide, EqualEarth };
+
+struct WorldProjectionInfo {
+    WorldProjection projection;
+    const char* name;     // as the command line takes it
+    const char* projName; // PROJ's +proj= value
+    const char* method;   // the method's name as GDAL and other GIS tools read it back
+};
+inline constexpr std::array<WorldProjectionInfo, 4> WorldProjections{{
+    {WorldProjection::PlateCarree, "plate-carree", "eqc", "Equidistant Cylindrical"},
+    {WorldProjection::Robinson, "robinson", "robin", "Robinson"},
+    {WorldProjection::Mollweide, "mollweide", "moll", "Mollweide"},
+    {WorldProjection::EqualEarth, "equal-earth", "eqearth", "Equal Earth"},
+}};
+
+inline const WorldProjectionInfo& infoOf(WorldProjection projection) {
+    return WorldProjections[static_cast<std::size_t>(projection)];
+}
+
+inline std::optional<WorldProjection> projectionNamed(std::string_view name) {
+    for (const auto& info : WorldProjections)
+        if (name == info.name) return info.projection;
+    return std::nullopt;
+}
+
+// A world map's projection and the longitude at its centre, in degrees.
+struct MapProjection {
+    WorldProjection projection = WorldProjection::PlateCarree;
+    double centre = 180.0;
+};
+
+// A centre longitude the maps take: a number from -180 to 180, both included.
+inline bool isCentreLongitude(double centre) { return std::isfinite(centre) && centre >= -180.0 && centre <= 180.0; }
+
+// The plate carree maps that the file-order drawing makes, sample for sample as ever:
+// centre 180 is meridian mode 0, centre 0 is mode 1. Every other map goes through PROJ.
+inline std::optional<std::int16_t> classicMeridianMode(const MapProjection& map) {
+    if (map.projection != WorldProjection::PlateCarree) return std::nullopt;
+    if (map.centre == 180.0) return std::int16_t{0};
+    if (map.centre == 0.0) return std::int16_t{1};
+    return std::nullopt;
+}
+
+// The map's projection for PROJ: "+proj=robin +lon_0=10.5 +datum=WGS84". The centre is
+// written with every digit it has, so that PROJ works with the very number given.
+inline std::string projDefinition(const MapProjection& map) {
+    char text[96];
+    std::snprintf(text, sizeof text, "+proj=%s +lon_0=%.17g +datum=WGS84", infoOf(map.projection).projName,
+                  map.centre == 0.0 ? 0.0 : map.centre);
+    return text;
+}
+
+}  // namespace quorvel

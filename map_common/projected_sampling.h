@@ -1,0 +1,155 @@
+#pragma once
+
+#include "elevation_file.h"
+#include "map_projection.h"
+#include "map_settings.h"
+#include "sample_readout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace quorvel {
+
+// How a projected world lies in a picture of width x height pixels: the world's
+// half-width along the equator xMax and half-height at the pole yMax, in metres, and the
+// scale that fits both, in pixels per metre. The world is centred; a pixel's position is
+// that of its centre.
+struct ProjectedFit {
+    int width = 0;
+    int height = 0;
+    double xMax = 0.0;
+    double yMax = 0.0;
+    double scale = 0.0;
+
+    double pixelX(int column) const { return (column + 0.5 - width / 2.0) / scale; }
+    double pixelY(int row) const { return (height / 2.0 - row - 0.5) / scale; }
+    // The picture's geotransform in the projection's metres, as GIS tools place it.
+    std::array<double, 6> geoTransform() const {
+        return {-width / (2.0 * scale), 1.0 / scale, 0.0, height / (2.0 * scale), 0.0, -1.0 / scale};
+    }
+};
+
+// A sample position within this of a half between two samples takes the higher index:
+// PROJ's inverse lands a hair either side of a half that the exact position lies on.
+inline constexpr double HalfSampleTolerance = 1e-9;
+
+// The nearest whole index to a sample position, halves (within the tolerance) upwards.
+// Truncation is floor for the non-negative, and one less for the rest: the positions of
+// a map lie far within an int.
+inline int nearestSampleIndex(double position) {
+    const double v = position + 0.5 + HalfSampleTolerance;
+    const int t = static_cast<int>(v);
+    return t - (v < t ? 1 : 0);
+}
+
+// The record (from 1) nearest to a latitude in degrees.
+inline int recordOfLatitude(double latitude) {
+    const int index = nearestSampleIndex((90.0 - latitude) * 12.0);
+    return (index < 0 ? 0 : index > ElevationRows - 1 ? ElevationRows - 1 : index) + 1;
+}
+
+// One picture row of a projected map. These projections keep parallels straight and
+// spread evenly along them, so a row is one latitude and so one record, and the
+// longitude grows by the same amount from pixel to pixel.
+struct ProjectedRow {
+    int record = 0;             // from 1; 0 for a row wholly outside the world
+    int first = 0, last = -1;   // the pixels inside the world, first to last
+    double latitude = 0.0;      // degrees
+    double degreesPerMetre = 0.0;  // longitude east of the centre per metre of x
+};
+
+inline constexpr std::int16_t OutsideWorld = -1;
+
+// The sample behind one pixel: its record (from 1) and its cell in the layout's row.
+struct ProjectedSample {
+    int record;
+    std::int16_t cell;
+};
+
+// Which record and cell make each pixel of a projected map, row by row from the top,
+// so that a drawing pass reads one record a row, in order down the picture (records
+// never go back up). Built by sampleWorld() (world_projection.h); what is here needs no
+// PROJ, so the pass and the readout use it as they find it.
+class ProjectedSampling {
+public:
+    ProjectedSampling() = default;
+    ProjectedSampling(MapProjection map, ProjectedFit fit, std::int16_t layout, std::vector<ProjectedRow> rows)
+        : map_(map), fit_(fit), layout_(layout), rows_(std::move(rows)) {}
+
+    const MapProjection& map() const noexcept { return map_; }
+    const ProjectedFit& fit() const noexcept { return fit_; }
+    std::int16_t layout() const noexcept { return layout_; }
+    const std::vector<ProjectedRow>& rows() const noexcept { return rows_; }
+
+    // The unwrapped longitude of a pixel's centre on its row, in degrees.
+    double longitudeAt(const ProjectedRow& row, int column) const {
+        return map_.centre + fit_.pixelX(column) * row.degreesPerMetre;
+    }
+    // The cell behind pixel (x, y), or OutsideWorld.
+    std::int16_t cellAt(int x, int y) const {
+        if (y < 0 || y >= static_cast<int>(rows_.size())) return OutsideWorld;
+        const ProjectedRow& row = rows_[static_cast<std::size_t>(y)];
+        if (x < row.first || x > row.last) return OutsideWorld;
+        return lineOf(row).cellAt(x);
+    }
+    // The cells of a whole row, one a pixel, OutsideWorld outside the world: what the
+    // drawing pass reads from the row's record. out holds the picture's width.
+    void fillRowCells(int y, std::span<std::int16_t> out) const {
+        const ProjectedRow& row = rows_.at(static_cast<std::size_t>(y));
+        const int width = static_cast<int>(out.size());
+        const int first = std::min(row.first, width), last = std::min(row.last, width - 1);
+        const RowLine line = lineOf(row);
+        for (int x = 0; x < first; ++x) out[static_cast<std::size_t>(x)] = OutsideWorld;
+        for (int x = first; x <= last; ++x) out[static_cast<std::size_t>(x)] = line.cellAt(x);
+        for (int x = std::max(last + 1, first); x < width; ++x) out[static_cast<std::size_t>(x)] = OutsideWorld;
+    }
+    // Cells a pixel along row y: the step a shading of the row's heights works with.
+    double cellStepAt(int y) const {
+        return std::abs(lineOf(rows_.at(static_cast<std::size_t>(y))).step);
+    }
+    std::optional<ProjectedSample> sampleAt(int x, int y) const {
+        const std::int16_t cell = cellAt(x, y);
+        if (cell == OutsideWorld) return std::nullopt;
+        return ProjectedSample{rows_[static_cast<std::size_t>(y)].record, cell};
+    }
+
+private:
+    // A row's cell positions (in cells from the layout's first) grow by the same step
+    // from pixel to pixel: the nearest cell to pixel x is the whole part of
+    // x step + shifted, taken round the row, where shifted holds the row's first
+    // position, the half and its tolerance, and a turn. The longitudes of a map lie
+    // within 360 degrees either side of Greenwich, so with the turn every value is
+    // positive (truncation is the floor) and less than three turns.
+    struct RowLine {
+        double step, shifted;
+        std::int16_t cellAt(int x) const {
+            constexpr int Turn = DatRecordValues;
+            const int c = static_cast<int>(x * step + shifted);
+            return static_cast<std::int16_t>(c - (c >= 2 * Turn ? 2 * Turn : c >= Turn ? Turn : 0));
+        }
+    };
+    RowLine lineOf(const ProjectedRow& row) const {
+        const double step = row.degreesPerMetre / fit_.scale * 12.0;
+        const double eastOfFirstCell = layout_ == DatRowLayout ? 0.0 : 180.0;
+        const double origin = (map_.centre + eastOfFirstCell) * 12.0 + (0.5 - fit_.width / 2.0) * step;
+        return {step, origin + 0.5 + HalfSampleTolerance + DatRecordValues};
+    }
+
+    MapProjection map_;
+    ProjectedFit fit_;
+    std::int16_t layout_ = WideRowLayout;
+    std::vector<ProjectedRow> rows_;
+};
+
+// The pointer readout of a projected map: the sample behind pixel (x, y) of the map
+// drawn with these settings and this sampling, read from the settings' file. Nothing
+// outside the world, or when the file cannot be read.
+std::optional<SampleReading> readProjectedSampleAt(const MapSettings& drawn, const ProjectedSampling& sampling,
+                                                   int x, int y);
+
+}  // namespace quorvel
