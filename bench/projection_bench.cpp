@@ -95,7 +95,7 @@ void BM_DrawProjected(benchmark::State& state) {
 
 // The plate carree pass on the same kind of surface, for the ratio.
 void BM_DrawPlateCarree(benchmark::State& state) {
-    MapSettings settings = settingsFor({benchFile, mapSizeOfWidth(Width), 1, 7});
+    MapSettings settings = settingsFor({benchFile, sizeEntryOfWidth(Width), 1, 7});
     FinalImageSurface surface(Width, Height);
     BasicMapRenderer<FinalImageSurface> renderer(settings, surface);
     for (auto _ : state) {

@@ -343,7 +343,7 @@ TEST(ProjectedReadout, ReadsTheSampleBehindThePixel) {
     for (bool dat : {false, true}) {
         const auto file = folder / (dat ? "etopo5.dat" : "etopo5.raw");
         test::writeElevationFile(file, dat, 2160, scrambled);
-        const MapSettings drawn = settingsFor({file, mapSizeOfWidth(800), 0, 2});
+        const MapSettings drawn = settingsFor({file, sizeEntryOfWidth(800), 0, 2});
         const MapProjection map{Mollweide, -75};
         const ProjectedSampling s = sampleWorld(map, 800, 400, drawn.FileLayout);
         const ProjectionTransform transform(map);
