@@ -35,10 +35,14 @@ struct MeridianChoice {
     const char* caption;
     const char* name;
     ColumnMapping columns;
+    double centre;  // the longitude at the map's centre, in degrees
 };
 inline constexpr std::array<MeridianChoice, 2> CentreMeridians{
-    {{"Centre meridian 180\u00B0", "180", ColumnMapping::HalfTurn},
-     {"Centre meridian 000\u00B0", "0", ColumnMapping::Identity}}};
+    {{"Centre meridian 180\u00B0", "180", ColumnMapping::HalfTurn, 180.0},
+     {"Centre meridian 000\u00B0", "0", ColumnMapping::Identity, 0.0}}};
+// After the centre meridians and a line, the menu has an entry for each projection of
+// WorldProjections (map_projection.h), and last this one: the centre at any longitude.
+inline constexpr const char* CentreLongitudeCaption = "Centre &Longitude...";
 
 // Add Grid: the grid's cells across the map's width (GridDivisions).
 struct GridChoice {

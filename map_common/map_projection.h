@@ -13,17 +13,20 @@ namespace quorvel {
 // The world maps the program draws besides the plate carree of its two classic centres.
 enum class WorldProjection : std::int16_t { PlateCarree, Robinson, Mollweide, EqualEarth };
 
+// The World Map Type menu's projection entries, one a row in the menu's order, after its
+// two centre meridians and a line.
 struct WorldProjectionInfo {
     WorldProjection projection;
+    const char* caption;  // the menu entry's, exactly
     const char* name;     // as the command line takes it
     const char* projName; // PROJ's +proj= value
     const char* method;   // the method's name as GDAL and other GIS tools read it back
 };
 inline constexpr std::array<WorldProjectionInfo, 4> WorldProjections{{
-    {WorldProjection::PlateCarree, "plate-carree", "eqc", "Equidistant Cylindrical"},
-    {WorldProjection::Robinson, "robinson", "robin", "Robinson"},
-    {WorldProjection::Mollweide, "mollweide", "moll", "Mollweide"},
-    {WorldProjection::EqualEarth, "equal-earth", "eqearth", "Equal Earth"},
+    {WorldProjection::PlateCarree, "&Plate Carree", "plate-carree", "eqc", "Equidistant Cylindrical"},
+    {WorldProjection::Robinson, "&Robinson", "robinson", "robin", "Robinson"},
+    {WorldProjection::Mollweide, "&Mollweide", "mollweide", "moll", "Mollweide"},
+    {WorldProjection::EqualEarth, "&Equal Earth", "equal-earth", "eqearth", "Equal Earth"},
 }};
 
 inline const WorldProjectionInfo& infoOf(WorldProjection projection) {

@@ -18,9 +18,23 @@ MapSettings settingsFor(const MapRequest& request) {
     applyElevationFile(settings, *choice, request.elevationFile.parent_path());
     chooseMapWidth(settings, request.sizeEntry);
     chooseSampleStep(settings);
-    settings.MeridianMode = request.meridianMode;
+    chooseCentreMeridian(settings, request.meridianMode);
+    if (request.centreLongitude) chooseCentreLongitude(settings, *request.centreLongitude);
+    settings.Projection = request.projection;
     settings.ColourScheme = request.colourScheme;
     return settings;
+}
+
+void chooseCentreMeridian(MapSettings& settings, std::int16_t entry) {
+    settings.MeridianMode = entry;
+    if (entry >= 0 && static_cast<std::size_t>(entry) < CentreMeridians.size())
+        settings.CentreLongitude = CentreMeridians[static_cast<std::size_t>(entry)].centre;
+}
+
+void chooseCentreLongitude(MapSettings& settings, double centre) {
+    settings.CentreLongitude = centre == 0.0 ? 0.0 : centre;  // no -0 to show or write
+    for (std::size_t i = 0; i < CentreMeridians.size(); ++i)
+        if (CentreMeridians[i].centre == centre) settings.MeridianMode = static_cast<std::int16_t>(i);
 }
 
 std::int16_t sizeEntryOfWidth(std::int16_t width) {

@@ -5,23 +5,41 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace quorvel {
 
 // One map as the window's commands choose it: the elevation file (its name decides the
 // layout, as at start-up), and the entries of Map Size (an index into MapSizes), World
-// Map Type (MeridianMode) and Colour Scheme (ColourScheme).
+// Map Type (MeridianMode, the projection, and a centre at another longitude) and Colour
+// Scheme (ColourScheme).
 struct MapRequest {
     std::filesystem::path elevationFile;
     std::int16_t sizeEntry = StartMapSize;
     std::int16_t meridianMode = StartMeridianMode;
     std::int16_t colourScheme = StartColourScheme;
+    WorldProjection projection = WorldProjection::PlateCarree;
+    // The centre longitude given as a number, in place of the meridian entry's.
+    std::optional<double> centreLongitude = std::nullopt;
 };
 
 // The Map Size command's two settings, as separate steps so that the window can lay
 // out its picture between them.
 void chooseMapWidth(MapSettings& settings, std::int16_t sizeEntry);
 void chooseSampleStep(MapSettings& settings);
+
+// World Map Type's centre meridian entry: MeridianMode and the centre that goes with it.
+void chooseCentreMeridian(MapSettings& settings, std::int16_t entry);
+// Centre Longitude: a longitude from -180 to 180 (isCentreLongitude). 180 and 0 are
+// the centre meridian entries' maps, and set MeridianMode as they do.
+void chooseCentreLongitude(MapSettings& settings, double centre);
+
+// The map the settings draw, and whether it goes through a projection: every map but
+// the plate carree at the two centre meridians.
+inline MapProjection projectionOf(const MapSettings& settings) {
+    return {settings.Projection, settings.CentreLongitude};
+}
+inline bool isProjectedMap(const MapSettings& settings) { return !classicMeridianMode(projectionOf(settings)); }
 
 // The settings the window holds once it has started on the file and been given the
 // request's choices: the start-up's file rule, then Map Size, World Map Type and

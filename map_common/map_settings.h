@@ -1,5 +1,7 @@
 #pragma once
 
+#include "map_projection.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,12 @@ struct MapSettings {
     std::string SaveName;
     std::int16_t ColumnLimit = 0;   // 4320 (wide) or 4319 (dat)
     std::int32_t HelpOwner = 0;
+
+    // The world map's projection and the longitude at its centre. The plate carree at
+    // centre 180 or 0 is the map of MeridianMode 0 or 1, which its entries set together
+    // with the centre; any other map is projected.
+    WorldProjection Projection = WorldProjection::PlateCarree;
+    double CentreLongitude = 180.0;
 
     // Where the drawing pass opens the file. The layout is decided on the lower-cased
     // name, but on a case-sensitive file system only the name as listed opens it.
