@@ -1,6 +1,7 @@
 #include "grid_overlay.h"
 
 #include "map_choices.h"
+#include "projection_functions.h"
 
 #include <cmath>
 
@@ -44,6 +45,21 @@ void layGrid(MapSettings& settings, MapSurface& surface, std::int16_t index) {
     const float p = d / 5.0f;
     horizontalLines(surface, settings.MapWidth, extent, d, p);
     verticalLines(surface, settings.MapWidth, extent, d, p);
+}
+
+}  // namespace quorvel
+
+namespace quorvel {
+
+void layGrid(MapSettings& settings, MapSurface& surface, std::int16_t index, const MapProjection& drawn) {
+    if (classicMeridianMode(drawn)) return layGrid(settings, surface, index);
+    if (index < 0 || static_cast<std::size_t>(index) >= GridSpacings.size()) return;
+    surface.UsePixelScale();
+    settings.GridDivisions = GridSpacings[static_cast<std::size_t>(index)].divisions;
+    const int spacing = 360 / settings.GridDivisions;
+    for (const GraticuleDot& dot :
+         projectionFunctions().worldGraticule(drawn, settings.MapWidth, settings.MapWidth / 2, spacing))
+        surface.PlotPoint(dot.x, dot.y, dot.colour);
 }
 
 }  // namespace quorvel

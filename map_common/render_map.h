@@ -4,6 +4,7 @@
 #include "map_sampling.h"
 #include "map_settings.h"
 #include "map_surface.h"
+#include "projected_sampling.h"
 #include "record_file.h"
 
 #include <memory>
@@ -39,10 +40,15 @@ public:
     bool lastPassCompleted() const noexcept { return completed_; }
     // The records and cells the last completed pass read.
     const MapSampling& sampling() const noexcept { return sampling_; }
+    // The same of the last pass when it drew a projected map; null when it did not.
+    const ProjectedSampling* projectedSampling() const noexcept { return projected_ ? &projectedSampling_ : nullptr; }
 
 private:
     void drawPass();
-    void drawRow(int record, std::int16_t y);
+    void drawProjectedPass();
+    // Plots the samples of one row, one pixel a cell from column 0: the cells of the
+    // row buffer that record was read into, OutsideWorld for a pixel beyond the world.
+    void drawRow(int record, std::int16_t y, const std::vector<std::int16_t>& cells);
 
     MapSettings& settings_;
     Surface& surface_;
@@ -50,6 +56,9 @@ private:
     std::unique_ptr<RowBuffers> buffers_;
     std::unique_ptr<ColourTable> table_;
     MapSampling sampling_;  // the rows of the pass, and the cell each sample of a row reads
+    bool projected_ = false;
+    ProjectedSampling projectedSampling_;
+    std::vector<std::int16_t> rowCells_;  // a projected row's cells
     bool completed_ = false;
 };
 
@@ -58,5 +67,8 @@ extern template class BasicMapRenderer<MapSurface>;
 
 // " 42% completed": a blank before the number, none before the percent sign.
 std::string progressCaption(float rowPosition);
+// The same after picture row y of a projected map height rows high: 0 after the first,
+// 100 after the last.
+std::string projectedProgressCaption(int y, int height);
 
 }  // namespace quorvel

@@ -6,7 +6,10 @@
 
 #include "elevation_colour.h"
 #include "error.h"
+#include "image_surface.h"
+#include "map_request.h"
 #include "map_sampling.h"
+#include "projection_functions.h"
 #include "render_map.h"
 
 namespace quorvel {
@@ -53,22 +56,31 @@ void BasicMapRenderer<Surface>::drawPass() {
     surface_.SetMenuEnabled(MapCommand::DrawMap, commandEnabled(RunStage::Drawing, MapCommand::DrawMap));
     surface_.UsePixelScale();
     checkSampleStep(settings_);
-    sampling_.rows = sampledRows(settings_);
+    projected_ = isProjectedMap(settings_);
+    if (projected_)
+        projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), settings_.MapWidth,
+                                                               settings_.MapWidth / 2, settings_.FileLayout);
+    else
+        sampling_.rows = sampledRows(settings_);
     file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
     buffers_->wide.fill(0);
     buffers_->dat.fill(0);
     table_.reset();
     if (isColourScheme(settings_.ColourScheme))
         table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
-    // Every row samples the same cells, so they are worked out once a pass.
-    sampling_.cells = sampledCells(settings_);
 
-    std::int16_t y = 0;
-    for (const SampledRow& row : sampling_.rows) {
-        drawRow(row.record, y);
-        surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(row.position));
-        ++y;
+    if (projected_) {
+        drawProjectedPass();
+    } else {
+        // Every row samples the same cells, so they are worked out once a pass.
+        sampling_.cells = sampledCells(settings_);
+        std::int16_t y = 0;
+        for (const SampledRow& row : sampling_.rows) {
+            drawRow(row.record, y, sampling_.cells);
+            surface_.ProcessPendingEvents();
+            surface_.ShowProgress(progressCaption(row.position));
+            ++y;
+        }
     }
 
     file_.close();
@@ -76,10 +88,26 @@ void BasicMapRenderer<Surface>::drawPass() {
     for (MapCommand command : MapCommands) surface_.SetMenuEnabled(command, commandEnabled(RunStage::Drawn, command));
 }
 
+// Every pixel of the picture, row by row down it, so that nothing of an earlier map
+// stays: the pixels beyond the world in the picture's back colour. A row reads its one
+// record, and the records go down the file as the rows go down the picture.
 template <class Surface>
-void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
+void BasicMapRenderer<Surface>::drawProjectedPass() {
+    const int height = static_cast<int>(projectedSampling_.rows().size());
+    rowCells_.resize(static_cast<std::size_t>(settings_.MapWidth));
+    for (int y = 0; y < height; ++y) {
+        projectedSampling_.fillRowCells(y, rowCells_);
+        drawRow(projectedSampling_.rows()[static_cast<std::size_t>(y)].record, static_cast<std::int16_t>(y), rowCells_);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(projectedProgressCaption(y, height));
+    }
+}
+
+template <class Surface>
+void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y, const std::vector<std::int16_t>& cells) {
     const std::int16_t layout = settings_.FileLayout;
-    readRow(file_, layout, record, *buffers_);
+    // A projected row wholly beyond the world has no record to read.
+    if (record > 0) readRow(file_, layout, record, *buffers_);
     surface_.SetBusyPointer(true);
 
     const std::int16_t* row = layout == DatRowLayout ? buffers_->dat.data() : buffers_->wide.data();
@@ -92,9 +120,11 @@ void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
         if (lastCell >= 0)
             ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
     };
-    for (const std::int16_t cell : sampling_.cells) {
+    for (const std::int16_t cell : cells) {
         std::uint32_t colour;
-        if (table_) {
+        if (cell == OutsideWorld) {
+            colour = PictureBackColour;
+        } else if (table_) {
             colour = (*table_)[row[cell]];
             if (colour == ColourTable::OverflowEntry) {
                 leavePen();
