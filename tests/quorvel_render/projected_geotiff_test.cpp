@@ -1,4 +1,4 @@
-#include "projected_geotiff.h"
+#include "geo_reference.h"
 #include "temp_folder.h"
 #include "world_projection.h"
 
@@ -89,7 +89,7 @@ protected:
 
 // The GeoTIFF alone, with nothing beside it, places the map and holds its pixels.
 TEST_P(ProjectedPlacement, TheGeoTiffCarriesItsCoordinateSystemInItsKeys) {
-    const auto bytes = encodeProjectedGeoTiff(picture_.data(), Width, Height, geoTransform_, GetParam());
+    const auto bytes = encodeGeoTiff(picture_.data(), Width, Height, projectedReference(GetParam(), geoTransform_));
     const fs::path file = folder_ / "map.tif";
     test::writeBytes(file, bytes);
     {
@@ -125,7 +125,7 @@ TEST_P(ProjectedPlacement, AWorldFileAndPrjPlaceAPicture) {
     char world[256];
     std::snprintf(world, sizeof world, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    const std::string prj = projectedWkt(GetParam()) + "\n";
+    const std::string prj = esriWkt(projectedReference(GetParam(), geoTransform_)) + "\n";
     test::writeBytes(folder_ / "map.pgw", std::vector<std::uint8_t>(world, world + std::string(world).size()));
     test::writeBytes(folder_ / "map.prj", std::vector<std::uint8_t>(prj.begin(), prj.end()));
     const Dataset dataset = openRead(folder_ / "map.png");
@@ -149,9 +149,27 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ProjectedGeoTiff, APictureWithoutPixelsIsAnError) {
-    EXPECT_THROW(encodeProjectedGeoTiff(nullptr, 0, 0, {0, 1, 0, 0, 0, -1}, {WorldProjection::Robinson, 0}),
+// The key fix as a step of its own, on the file of an encoder that named no system at
+// all: the file then places the map as one GDAL wrote keys for.
+TEST_P(ProjectedPlacement, TheSystemCitedInTheKeysOfAnotherEncodersFile) {
+    const GeoReference reference = projectedReference(GetParam(), geoTransform_);
+    auto bytes = encodeGeoTiff(picture_.data(), Width, Height, {geoTransform_, geographicReference(geoTransform_).wkt});
+    citeSystemInKeys(bytes, reference);
+    const fs::path file = folder_ / "map.tif";
+    test::writeBytes(file, bytes);
+    const Dataset dataset = openRead(file);
+    ASSERT_TRUE(dataset);
+    expectPlaced(dataset->GetSpatialRef(), *dataset);
+}
+
+TEST(ProjectedGeoTiff, APictureWithoutPixelsOrNoGeoTiffIsAnError) {
+    const std::array<double, 6> transform{0, 1, 0, 0, 0, -1};
+    EXPECT_THROW(encodeGeoTiff(nullptr, 0, 0, projectedReference({WorldProjection::Robinson, 0}, transform)),
                  std::runtime_error);
+    std::vector<unsigned char> notTiff{'B', 'M', 0, 0};
+    EXPECT_THROW(citeSystemInKeys(notTiff, projectedReference({WorldProjection::EqualEarth, 0}, transform)),
+                 std::runtime_error);
+    EXPECT_EQ(notTiff, (std::vector<unsigned char>{'B', 'M', 0, 0}));
 }
 
 }  // namespace

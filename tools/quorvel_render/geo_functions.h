@@ -1,5 +1,7 @@
 #pragma once
 
+#include "geo_reference.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -7,17 +9,16 @@
 
 namespace quorvel {
 
-// What quorvel-render needs of GDAL, in a module of its own that is loaded only when a
-// map asks for it: loading GDAL and the libraries it depends on takes longer than
-// drawing and writing a small map, which most runs do. Failures throw
-// std::runtime_error with GDAL's own message.
+// What quorvel-render needs of GDAL (geo_reference.h), in a module of its own that is
+// loaded only when a map asks for it: loading GDAL and the libraries it depends on takes
+// longer than drawing and writing a small map, which most runs do.
 struct GeoFunctions {
-    // An RGB GeoTIFF (8 bits a channel, deflate) of the picture, its rows of 0xFFRRGGBB
-    // pixels, in the geographic coordinates of WGS 84 (EPSG:4326) with that geotransform.
+    GeoReference (*geographicReference)(const std::array<double, 6>& geoTransform);
+    GeoReference (*projectedReference)(const MapProjection& map, const std::array<double, 6>& geoTransform);
+    std::string (*esriWkt)(const GeoReference& reference);
     std::vector<unsigned char> (*encodeGeoTiff)(const std::uint32_t* argb, int width, int height,
-                                                const std::array<double, 6>& geoTransform);
-    // EPSG:4326 as well-known text, in the form .prj files beside world files hold.
-    std::string (*geographicWkt)();
+                                                const GeoReference& reference);
+    void (*citeSystemInKeys)(std::vector<unsigned char>& geoTiff, const GeoReference& reference);
 };
 
 // The module's functions, loaded on the first call. Throws std::runtime_error when the

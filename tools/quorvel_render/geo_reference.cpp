@@ -1,4 +1,4 @@
-#include "projected_geotiff.h"
+#include "geo_reference.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -12,6 +12,7 @@
 #include <geotiff/xtiffio.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -35,26 +36,32 @@ struct QuietGdal {
     QuietGdal& operator=(const QuietGdal&) = delete;
 };
 
-OGRSpatialReference spatialReference(const MapProjection& map) {
+OGRSpatialReference projectedSystem(const MapProjection& map) {
     OGRSpatialReference reference;
     const std::string definition = projDefinition(map) + " +units=m +no_defs";
     if (reference.importFromProj4(definition.c_str()) != OGRERR_NONE || reference.SetWellKnownGeogCS("WGS84") != OGRERR_NONE ||
         reference.SetProjCS((std::string("WGS 84 / ") + infoOf(map.projection).method).c_str()) != OGRERR_NONE)
         throw gdalFailure("cannot make the coordinate system \"" + definition + "\"");
-    reference.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return reference;
 }
 
-std::string esriWkt(const OGRSpatialReference& reference) {
-    const char* options[] = {"FORMAT=WKT1_ESRI", nullptr};
+std::string wktOf(const OGRSpatialReference& reference, const char* format) {
+    const char* options[] = {format, nullptr};
     char* text = nullptr;
     if (reference.exportToWkt(&text, options) != OGRERR_NONE || !text) {
         CPLFree(text);
-        throw gdalFailure("cannot write the coordinate system as ESRI text");
+        throw gdalFailure("cannot write the coordinate system as text");
     }
     std::string wkt(text);
     CPLFree(text);
     return wkt;
+}
+
+OGRSpatialReference systemOf(const GeoReference& reference) {
+    OGRSpatialReference system;
+    if (system.importFromWkt(reference.wkt.c_str()) != OGRERR_NONE) throw gdalFailure("cannot read the coordinate system");
+    system.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return system;
 }
 
 struct CloseDataset {
@@ -96,11 +103,9 @@ int keepTiffError(TIFF*, void* userData, const char* module, const char* format,
 }
 int ignoreTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-// The coordinate system that GDAL could only put beside the file, written into its
-// GeoTIFF keys the way GDAL writes one it has no keys for (Mollweide, for instance): a
-// user-defined model whose citation is the system's ESRI text, which GDAL reads back.
+// The keys of citeSystemInKeys, written into the GeoTIFF named, in GDAL's /vsimem.
 void writeEsriCitationKeys(const std::string& name, const OGRSpatialReference& reference) {
-    const std::string citation = "ESRI PE String = " + esriWkt(reference);
+    const std::string citation = "ESRI PE String = " + wktOf(reference, "FORMAT=WKT1_ESRI");
     VSILFILE* file = VSIFOpenL(name.c_str(), "r+b");
     if (!file) throw gdalFailure("cannot reopen the GeoTIFF");
     std::string problem;
@@ -134,36 +139,68 @@ void writeEsriCitationKeys(const std::string& name, const OGRSpatialReference& r
         throw std::runtime_error("cannot write the GeoTIFF's coordinate system" + (problem.empty() ? "" : ": " + problem));
 }
 
+// A /vsimem name of its own for each file made, and both it and a sidecar gone at the end.
+class MemoryFile {
+public:
+    MemoryFile() {
+        static std::atomic<int> counter{0};
+        name_ = "/vsimem/quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
+    }
+    ~MemoryFile() {
+        VSIUnlink(name_.c_str());
+        VSIUnlink(sidecar().c_str());
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+    const std::string& name() const noexcept { return name_; }
+    std::string sidecar() const { return name_ + ".aux.xml"; }
+    std::vector<unsigned char> take() const {
+        vsi_l_offset length = 0;
+        GByte* encoded = VSIGetMemFileBuffer(name_.c_str(), &length, TRUE);
+        if (!encoded) throw gdalFailure("the GeoTIFF was not made");
+        std::vector<unsigned char> out(encoded, encoded + length);
+        CPLFree(encoded);
+        return out;
+    }
+
+private:
+    std::string name_;
+};
+
 }  // namespace
 
-std::vector<unsigned char> encodeProjectedGeoTiff(const std::uint32_t* argb, int width, int height,
-                                                  const std::array<double, 6>& geoTransform,
-                                                  const MapProjection& map) {
+GeoReference geographicReference(const std::array<double, 6>& geoTransform) {
+    const QuietGdal quiet;
+    OGRSpatialReference system;
+    if (system.importFromEPSG(4326) != OGRERR_NONE) throw gdalFailure("cannot make EPSG:4326");
+    return {geoTransform, wktOf(system, "FORMAT=WKT2_2019")};
+}
+
+GeoReference projectedReference(const MapProjection& map, const std::array<double, 6>& geoTransform) {
+    const QuietGdal quiet;
+    return {geoTransform, wktOf(projectedSystem(map), "FORMAT=WKT2_2019")};
+}
+
+std::string esriWkt(const GeoReference& reference) {
+    const QuietGdal quiet;
+    return wktOf(systemOf(reference), "FORMAT=WKT1_ESRI");
+}
+
+std::vector<unsigned char> encodeGeoTiff(const std::uint32_t* argb, int width, int height,
+                                         const GeoReference& reference) {
     const QuietGdal quiet;
     GDALRegister_GTiff();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver) throw gdalFailure("GDAL has no GTiff driver");
-    const OGRSpatialReference reference = spatialReference(map);
-    static std::atomic<int> counter{0};
-    const std::string name =
-        "/vsimem/quorvel-projected-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
-    const std::string sidecar = name + ".aux.xml";
-    struct Unlink {
-        const std::string& name;
-        const std::string& sidecar;
-        ~Unlink() {
-            VSIUnlink(name.c_str());
-            VSIUnlink(sidecar.c_str());
-        }
-    } unlink{name, sidecar};
-
+    const OGRSpatialReference system = systemOf(reference);
+    const MemoryFile file;
     const char* options[] = {"COMPRESS=DEFLATE", "PHOTOMETRIC=RGB", nullptr};
     {
         std::unique_ptr<GDALDataset, CloseDataset> dataset(
-            driver->Create(name.c_str(), width, height, 3, GDT_Byte, const_cast<char**>(options)));
+            driver->Create(file.name().c_str(), width, height, 3, GDT_Byte, const_cast<char**>(options)));
         if (!dataset) throw gdalFailure("cannot make a GeoTIFF");
-        std::array<double, 6> transform = geoTransform;
-        if (dataset->SetGeoTransform(transform.data()) != CE_None || dataset->SetSpatialRef(&reference) != CE_None)
+        std::array<double, 6> transform = reference.geoTransform;
+        if (dataset->SetGeoTransform(transform.data()) != CE_None || dataset->SetSpatialRef(&system) != CE_None)
             throw gdalFailure("cannot place the GeoTIFF");
         // 0xFFRRGGBB in the machine's order is blue, green, red, alpha in memory.
         const auto* bytes = reinterpret_cast<const unsigned char*>(argb);
@@ -181,22 +218,33 @@ std::vector<unsigned char> encodeProjectedGeoTiff(const std::uint32_t* argb, int
     // GDAL has GeoTIFF keys for some methods only (none for Equal Earth in 3.6); the
     // rest it leaves in a sidecar, which the map's file would not carry.
     VSIStatBufL stat;
-    if (VSIStatL(sidecar.c_str(), &stat) == 0) {
-        VSIUnlink(sidecar.c_str());
-        writeEsriCitationKeys(name, reference);
+    if (VSIStatL(file.sidecar().c_str(), &stat) == 0) {
+        VSIUnlink(file.sidecar().c_str());
+        writeEsriCitationKeys(file.name(), system);
     }
-
-    vsi_l_offset length = 0;
-    GByte* encoded = VSIGetMemFileBuffer(name.c_str(), &length, TRUE);
-    if (!encoded) throw gdalFailure("the GeoTIFF was not made");
-    std::vector<unsigned char> out(encoded, encoded + length);
-    CPLFree(encoded);
-    return out;
+    return file.take();
 }
 
-std::string projectedWkt(const MapProjection& map) {
+void citeSystemInKeys(std::vector<unsigned char>& geoTiff, const GeoReference& reference) {
     const QuietGdal quiet;
-    return esriWkt(spatialReference(map));
+    // libtiff would take anything else, opened for update, for a new file to write.
+    static constexpr unsigned char Classic[2][4] = {{'I', 'I', 42, 0}, {'M', 'M', 0, 42}};
+    static constexpr unsigned char Big[2][4] = {{'I', 'I', 43, 0}, {'M', 'M', 0, 43}};
+    auto starts = [&](const unsigned char(&magic)[4]) {
+        return geoTiff.size() >= 8 && std::equal(magic, magic + 4, geoTiff.begin());
+    };
+    if (!starts(Classic[0]) && !starts(Classic[1]) && !starts(Big[0]) && !starts(Big[1]))
+        throw std::runtime_error("cannot write the GeoTIFF's coordinate system: the file is no TIFF");
+    const OGRSpatialReference system = systemOf(reference);
+    const MemoryFile file;
+    // A copy of its own: libtiff grows the file as it writes the keys. The caller's
+    // bytes change only once the keys are in.
+    VSILFILE* copy = VSIFOpenL(file.name().c_str(), "wb");
+    if (!copy) throw gdalFailure("cannot make the GeoTIFF in memory");
+    const bool copied = VSIFWriteL(geoTiff.data(), 1, geoTiff.size(), copy) == geoTiff.size();
+    if (VSIFCloseL(copy) != 0 || !copied) throw gdalFailure("cannot copy the GeoTIFF in memory");
+    writeEsriCitationKeys(file.name(), system);
+    geoTiff = file.take();
 }
 
 }  // namespace quorvel

@@ -5,6 +5,8 @@
 #include "grid_overlay.h"
 #include "image_file.h"
 #include "map_placement.h"
+#include "map_request.h"
+#include "projection_functions.h"
 #include "regular_file.h"
 #include "render_map_impl.h"
 #include "replacing_file.h"
@@ -22,14 +24,21 @@ void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurfac
     // The surface's own type, final, so that every sample's plot is a direct write.
     BasicMapRenderer<TerminalSurface>(settings, surface).RenderMap();
     if (!surface.errors().empty()) return;
-    for (std::int16_t grid : options.grids) layGrid(settings, surface, grid);
+    for (std::int16_t grid : options.grids) layGrid(settings, surface, grid, projectionOf(settings));
+}
+
+GeoReference geoReferenceFor(const MapSettings& settings) {
+    if (!isProjectedMap(settings)) return geoFunctions().geographicReference(geoTransformFor(settings));
+    const MapProjection map = projectionOf(settings);
+    const ProjectedFit fit = projectionFunctions().fitWorld(map, settings.MapWidth, settings.MapWidth / 2);
+    return geoFunctions().projectedReference(map, fit.geoTransform());
 }
 
 void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out) {
     if (options.outputType == ImageFileType::GeoTiff) {
         const auto bytes = geoFunctions().encodeGeoTiff(surface.argbData(), surface.width(), surface.height(),
-                                                        geoTransformFor(settings));
+                                                        geoReferenceFor(settings));
         out.write(bytes.data(), bytes.size());
         return;
     }
@@ -53,12 +62,13 @@ std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) 
 }
 
 std::vector<std::string> worldFileTexts(const MapSettings& settings) {
-    const auto t = geoTransformFor(settings);
+    const GeoReference reference = geoReferenceFor(settings);
+    const auto& t = reference.geoTransform;
     // A world file places the centre of the top-left pixel.
     char text[256];
     std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    return {text, geoFunctions().geographicWkt() + "\n"};
+    return {text, geoFunctions().esriWkt(reference) + "\n"};
 }
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geo_reference.h"
 #include "image_surface.h"
 #include "map_settings.h"
 #include "render_command_line.h"
@@ -19,6 +20,10 @@ namespace quorvel {
 // Display Map and then Add Grid for each grid asked for, on the surface. The pass's
 // error, if it failed, is what the surface was shown; no grid is laid after one.
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);
+
+// Where the map drawn with these settings lies: the plate carree maps in latitude and
+// longitude, the projected ones in their projection's metres.
+GeoReference geoReferenceFor(const MapSettings& settings);
 
 class ReplacingFile;
 
