@@ -72,6 +72,43 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
     }
 }
 
+// Any longitude from -180 to 180 as the centre, and each projection by its name; the
+// centre meridians' own names are their entries, whatever the projection.
+TEST(RenderCommandLine, TakesAnyCentreAndEveryProjection) {
+    const struct {
+        QStringList options;
+        WorldProjection projection;
+        std::int16_t meridianMode;
+        std::optional<double> centre;
+    } cases[] = {
+        {{}, WorldProjection::PlateCarree, 0, std::nullopt},
+        {{"--projection", "robinson"}, WorldProjection::Robinson, 0, std::nullopt},
+        {{"--projection", "mollweide", "--centre", "0"}, WorldProjection::Mollweide, 1, std::nullopt},
+        {{"--projection", "equal-earth", "--centre", "-75"}, WorldProjection::EqualEarth, 0, -75.0},
+        {{"--projection", "plate-carree", "--centre", "10.5"}, WorldProjection::PlateCarree, 0, 10.5},
+        {{"--centre", "-180"}, WorldProjection::PlateCarree, 0, -180.0},
+        {{"--centre", "+180.0"}, WorldProjection::PlateCarree, 0, 180.0},
+        {{"--centre", ".25"}, WorldProjection::PlateCarree, 0, 0.25},
+        {{"--centre", "-0"}, WorldProjection::PlateCarree, 0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const CommandLine parsed =
+            parseCommandLine(withProgram(QStringList(c.options) << "--output" << "a.bmp" << "etopo5.raw"));
+        ASSERT_EQ(parsed.action, CommandLine::Action::Render) << parsed.message;
+        EXPECT_EQ(parsed.options.map.projection, c.projection);
+        EXPECT_EQ(parsed.options.map.meridianMode, c.meridianMode);
+        EXPECT_EQ(parsed.options.map.centreLongitude, c.centre);
+    }
+    // A centre given as a number that is a centre meridian's draws that entry's map.
+    for (const char* text : {"180.0", "-0", "0.000"}) {
+        const CommandLine parsed = parseCommandLine(withProgram({"--centre", text, "--output", "a.bmp", "etopo5.raw"}));
+        const MapSettings settings = settingsFor(parsed.options.map);
+        EXPECT_FALSE(isProjectedMap(settings)) << text;
+        EXPECT_EQ(settings.MeridianMode, text[0] == '1' ? 0 : 1) << text;
+    }
+}
+
 // Every usage error exits 2 with the usage line, before anything is read or written.
 TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
     const std::vector<QStringList> cases{
@@ -92,7 +129,16 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--world-file", "--world-file", "--output", "map.bmp", "etopo5.raw"},
         {"--help-all"},
         {"--output", "", "etopo5.raw"},
-        {"--centre", "90", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "180.5", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "-180.001", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "1e2", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "nan", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "10,5", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "10", "--centre", "20", "--output", "map.bmp", "etopo5.raw"},
+        {"--projection", "Robinson", "--output", "map.bmp", "etopo5.raw"},
+        {"--projection", "winkel-tripel", "--output", "map.bmp", "etopo5.raw"},
+        {"--projection", "robinson", "--projection", "robinson", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "3", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "6", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "9", "--output", "map.bmp", "etopo5.raw"},
@@ -123,7 +169,8 @@ TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
     ProcessResult help = runRenderCommand({"--help"}, folder.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind(usageLine() + "\n", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--world-file", "--output"}) {
+    for (const char* option :
+         {"--size", "--projection", "--centre", "--scheme", "--grid", "--world-file", "--output"}) {
         EXPECT_NE(usageLine().find(option), std::string::npos) << option;
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }

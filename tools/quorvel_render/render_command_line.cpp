@@ -5,6 +5,7 @@
 #include "qt_paths.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -50,6 +51,17 @@ std::optional<ImageFileType> imageTypeFor(const QString& name) {
     return std::nullopt;
 }
 
+// A longitude as people write one: digits with a point and a sign at most, from -180 to
+// 180. No exponent, no "nan" or "inf", no grouping: the centre of a map is typed, not
+// computed, and anything else is more likely a slip.
+std::optional<double> centreLongitude(const QString& text) {
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    if (!decimal.match(text).hasMatch()) return std::nullopt;
+    const double centre = text.toDouble();
+    if (!isCentreLongitude(centre)) return std::nullopt;
+    return centre;
+}
+
 CommandLine usageError(std::string message) {
     CommandLine result;
     result.action = CommandLine::Action::UsageError;
@@ -67,8 +79,9 @@ std::string helpText(const QCommandLineParser& parser) {
 }  // namespace
 
 std::string usageLine() {
-    return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name + "] [--centre " +
-           names(CentreMeridians, "|") + "] [--scheme " + schemeChoice(StartColourScheme)->name +
+    return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
+           "] [--projection " + names(WorldProjections, "|") + "] [--centre LONGITUDE] [--scheme " +
+           schemeChoice(StartColourScheme)->name +
            "] [--grid " + names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
@@ -86,11 +99,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QString::fromStdString("Map size in pixels: " + names(MapSizes, ", ") + " (default " +
                                MapSizes[StartMapSize].name + ")."),
         QStringLiteral("WxH"));
+    const QCommandLineOption projection(
+        QStringLiteral("projection"),
+        QString::fromStdString("Projection of the world map: " + alternatives(WorldProjections, 0, " (default)") + "."),
+        QStringLiteral("NAME"));
     const QCommandLineOption centre(
         QStringLiteral("centre"),
-        QString::fromStdString("Meridian at the centre of the map: " +
-                               alternatives(CentreMeridians, static_cast<std::size_t>(StartMeridianMode), " (default)") + "."),
-        QStringLiteral("MERIDIAN"));
+        QString::fromStdString("Longitude at the centre of the map, in degrees east: a decimal number from -180 to "
+                               "180 (default " + std::string(CentreMeridians[StartMeridianMode].name) + ")."),
+        QStringLiteral("LONGITUDE"));
     const QCommandLineOption scheme(
         QStringLiteral("scheme"),
         QString::fromStdString("Colour scheme: " + names(ColourSchemes, ", ") + " (default " +
@@ -111,7 +128,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        ".png picture, so that GIS tools place it. They describe where the map's "
                        "samples lie; the map is sampled, not resampled, so a pixel may lie up to "
                        "one 5-minute cell from its place."));
-    parser.addOptions({size, centre, scheme, grid, output, worldFile});
+    parser.addOptions({size, projection, centre, scheme, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
                                                 "in the dat row layout, any other in the wide one."));
@@ -130,7 +147,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, output, worldFile}))
+    if (const auto repeated = repeatedOption(parser, {size, projection, centre, scheme, output, worldFile}))
         return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
@@ -149,10 +166,20 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (!row) return badValue(size, parser.value(size), "one of " + names(MapSizes, ", "));
         options.map.sizeEntry = entry(*row);
     }
+    if (parser.isSet(projection)) {
+        const auto row = rowNamed(WorldProjections, parser.value(projection));
+        if (!row) return badValue(projection, parser.value(projection), "one of " + names(WorldProjections, ", "));
+        options.map.projection = WorldProjections[*row].projection;
+    }
     if (parser.isSet(centre)) {
-        const auto row = rowNamed(CentreMeridians, parser.value(centre));
-        if (!row) return badValue(centre, parser.value(centre), "one of " + names(CentreMeridians, ", "));
-        options.map.meridianMode = entry(*row);
+        // The centre meridians' own names give their entries, exactly as the window's.
+        if (const auto row = rowNamed(CentreMeridians, parser.value(centre))) {
+            options.map.meridianMode = entry(*row);
+        } else {
+            const auto longitude = centreLongitude(parser.value(centre));
+            if (!longitude) return badValue(centre, parser.value(centre), "a longitude from -180 to 180");
+            options.map.centreLongitude = *longitude;
+        }
     }
     if (parser.isSet(scheme)) {
         const auto row = rowNamed(ColourSchemes, parser.value(scheme));
