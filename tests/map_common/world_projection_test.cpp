@@ -1,5 +1,9 @@
+#include "elevation_colour.h"
 #include "grid_overlay.h"
+#include "image_surface.h"
 #include "map_request.h"
+#include "recording_surface.h"
+#include "render_map.h"
 #include "temp_folder.h"
 #include "world_projection.h"
 
@@ -364,6 +368,136 @@ TEST(ProjectedReadout, ReadsTheSampleBehindThePixel) {
         EXPECT_FALSE(readProjectedSampleAt(drawn, s, 400, 400));  // below the picture
         std::filesystem::remove(file);
         EXPECT_FALSE(readProjectedSampleAt(drawn, s, 400, 200));
+    }
+}
+
+// The drawing pass's projected map against PROJ, pixel by pixel, over an earlier map:
+// each pixel inside the world has the colour of the sample nearest to PROJ's inverse of
+// its centre, every other the picture's back colour, so nothing of the earlier map
+// stays.
+struct DrawnCase {
+    WorldProjection projection;
+    int width;
+    double centre;
+    bool dat;
+    std::int16_t scheme;
+};
+
+TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
+    test::TempFolder folder;
+    const DrawnCase cases[] = {
+        {Robinson, 640, -75, false, 2},  {Mollweide, 800, 10.5, true, 5},   {EqualEarth, 1024, 180, false, 8},
+        {PlateCarree, 640, -180, true, 2}, {PlateCarree, 800, 10.5, false, 1}, {Robinson, 1200, 0, true, 7},
+    };
+    for (const DrawnCase& c : cases) {
+        const MapProjection map{c.projection, c.centre};
+        SCOPED_TRACE(nameOf(map) + " " + std::to_string(c.width) + (c.dat ? " dat" : " wide"));
+        const auto file = folder / (c.dat ? "etopo5.dat" : "etopo5.raw");
+        test::writeElevationFile(file, c.dat, 2160, scrambled);
+        MapRequest request{file, sizeEntryOfWidth(static_cast<std::int16_t>(c.width)), 0, c.scheme, c.projection,
+                           c.centre};
+        MapSettings settings = settingsFor(request);
+        ASSERT_TRUE(isProjectedMap(settings));
+        const int width = c.width, height = c.width / 2;
+        ImageSurface surface(width, height);
+        // The earlier map: the plate carree of the same file.
+        MapSettings earlier = settingsFor({file, request.sizeEntry, 0, c.scheme});
+        MapRenderer(earlier, surface).RenderMap();
+        MapRenderer renderer(settings, surface);
+        renderer.RenderMap();
+        ASSERT_TRUE(surface.errors().empty()) << surface.errors().front();
+        ASSERT_TRUE(renderer.lastPassCompleted());
+        ASSERT_TRUE(renderer.projectedSampling());
+        EXPECT_EQ(surface.progress(), " 100% completed");
+
+        const ColourTable table(c.scheme, settings.FileLayout);
+        const Reference proj(map);
+        const ProjectedFit fit = renderer.projectedSampling()->fit();
+        std::vector<double> lon(static_cast<std::size_t>(width)), lat(static_cast<std::size_t>(width));
+        int wrong = 0, outside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                lon[static_cast<std::size_t>(x)] = fit.pixelX(x);
+                lat[static_cast<std::size_t>(x)] = fit.pixelY(y);
+            }
+            proj.inverse(lon, lat);
+            for (int x = 0; x < width; ++x) {
+                const double lo = lon[static_cast<std::size_t>(x)], la = lat[static_cast<std::size_t>(x)];
+                const bool inside = std::abs(fit.pixelY(y)) <= fit.yMax && lo != HUGE_VAL &&
+                                    std::abs(lo - c.centre) <= 180 && std::abs(la) <= 90;
+                std::uint32_t expected = PictureBackColour;
+                if (inside) {
+                    const int record = std::clamp(nearestSampleIndex((90 - la) * 12), 0, 2159) + 1;
+                    const int cell = ((nearestSampleIndex((c.dat ? lo : lo + 180) * 12) % 4320) + 4320) % 4320;
+                    const int value = scrambled(record, cell);
+                    // The dat layout's file holds each value byte-swapped, as the table reads it.
+                    const auto stored = static_cast<std::int16_t>(
+                        c.dat ? SwapBytes16(static_cast<std::int16_t>(value)) : static_cast<std::int16_t>(value));
+                    expected = table[stored];
+                } else {
+                    ++outside;
+                }
+                if (surface.colourAt(x, y) != expected && ++wrong < 10)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << (inside ? " inside" : " outside");
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        // Only the plate carree fills its whole picture.
+        EXPECT_EQ(outside == 0, c.projection == PlateCarree) << outside;
+    }
+}
+
+// A pass over a file too short for the map shows the reading error and stops there,
+// the commands left as the drawing set them, the rows drawn before it kept.
+TEST(ProjectedPass, StopsAtTheFirstRecordItCannotRead) {
+    test::TempFolder folder;
+    const auto file = folder / "etopo5.raw";
+    test::writeElevationFile(file, false, 100, scrambled);
+    MapSettings settings = settingsFor({file, sizeEntryOfWidth(640), 0, 0, Robinson, -75.0});
+    test::RecordingSurface surface(640, 320);
+    MapRenderer renderer(settings, surface);
+    renderer.drawMap();
+    ASSERT_EQ(surface.errors().size(), 1u);
+    EXPECT_FALSE(renderer.lastPassCompleted());
+    for (const std::string& call : surface.stateCalls()) EXPECT_EQ(call.find(" true"), std::string::npos) << call;
+    // Rows of records 1 to 100, their outside pixels as well, then nothing more.
+    ASSERT_FALSE(surface.plots().empty());
+    EXPECT_EQ(surface.plots().size() % 640, 0u);
+    EXPECT_LT(surface.plots().back().y, 20.0f);
+}
+
+// Add Grid over a projected map plots the graticule's dots, and nothing else; over the
+// plate carree of a centre meridian entry, the grid it always laid.
+TEST(ProjectedGrid, PlotsTheGraticuleOfTheMapDrawn) {
+    for (std::int16_t entry : {std::int16_t{0}, std::int16_t{1}}) {
+        MapSettings settings;
+        settings.MapWidth = 800;
+        const MapProjection map{Mollweide, 10.5};
+        ImageSurface surface(800, 400);
+        layGrid(settings, surface, entry, map);
+        const auto dots = worldGraticule(map, 800, 400, 360 / GridSpacings[static_cast<std::size_t>(entry)].divisions);
+        std::set<std::pair<int, int>> onDots;
+        for (const GraticuleDot& d : dots) {
+            onDots.insert({d.x, d.y});
+            EXPECT_EQ(surface.colourAt(d.x, d.y), d.colour);
+        }
+        int changed = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 800; ++x)
+                if (surface.colourAt(x, y) != PictureBackColour) {
+                    ++changed;
+                    EXPECT_TRUE(onDots.count({x, y})) << x << ", " << y;
+                }
+        EXPECT_EQ(changed, static_cast<int>(dots.size()));
+        EXPECT_EQ(settings.GridDivisions, GridSpacings[static_cast<std::size_t>(entry)].divisions);
+    }
+    for (double centre : {180.0, 0.0}) {
+        MapSettings settings;
+        settings.MapWidth = 640;
+        ImageSurface classic(640, 320), drawnAs(640, 320);
+        layGrid(settings, classic, 0);
+        layGrid(settings, drawnAs, 0, {PlateCarree, centre});
+        EXPECT_TRUE(std::equal(classic.argbData(), classic.argbData() + 640 * 320, drawnAs.argbData())) << centre;
     }
 }
 
