@@ -28,7 +28,9 @@ std::optional<QPoint> MapReadout::pixelUnderPointer(const QWidget& widget, const
 }
 
 bool MapReadout::showReading(const QHelpEvent& help, const QPoint& pixel) {
-    const auto reading = drawn_ ? readSampleAt(*drawn_, sampling_, pixel.x(), pixel.y()) : std::nullopt;
+    const auto reading = !drawn_     ? std::nullopt
+                         : projected_ ? readProjectedSampleAt(*drawn_, *projected_, pixel.x(), pixel.y())
+                                      : readSampleAt(*drawn_, sampling_, pixel.x(), pixel.y());
     if (reading)
         QToolTip::showText(help.globalPos(), QString::fromStdString(readingText(*reading)), &picture_);
     else
@@ -36,8 +38,11 @@ bool MapReadout::showReading(const QHelpEvent& help, const QPoint& pixel) {
     return true;
 }
 
-void MapReadout::drawingCompleted(const MapSettings& settings, const MapSampling& sampling) {
+void MapReadout::drawingCompleted(const MapSettings& settings, const MapSampling& sampling,
+                                  const ProjectedSampling* projected) {
     sampling_ = sampling;
+    projected_.reset();
+    if (projected) projected_ = *projected;
     drawn_ = settings;
 }
 

@@ -2,6 +2,7 @@
 
 #include "map_sampling.h"
 #include "map_settings.h"
+#include "projected_sampling.h"
 
 #include <QObject>
 #include <QPointF>
@@ -26,7 +27,9 @@ public:
 
     // A drawing paints over the picture: until it completes, there is nothing to read.
     void drawingStarted() noexcept { drawn_.reset(); }
-    void drawingCompleted(const MapSettings& settings, const MapSampling& sampling);
+    // projected: the sampling of a projected map, or null.
+    void drawingCompleted(const MapSettings& settings, const MapSampling& sampling,
+                          const ProjectedSampling* projected = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +50,7 @@ private:
     QPointF pointerInWindow_{-1e9, -1e9};
     std::optional<MapSettings> drawn_;
     MapSampling sampling_;
+    std::optional<ProjectedSampling> projected_;
 };
 
 }  // namespace quorvel

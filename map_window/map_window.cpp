@@ -24,6 +24,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QInputDialog>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -47,6 +49,10 @@ std::vector<MenuEntry> entriesOf(const Table& table) {
     for (const auto& row : table) entries.push_back({QString::fromUtf8(row.caption)});
     return entries;
 }
+
+// The digits the Centre Longitude field takes after the point: a millionth of a degree
+// is about a tenth of a metre, far within one of the map's pixels.
+constexpr int CentreLongitudeDecimals = 6;
 
 // The window's caption: "Quorvel - v 0.25  -  Reading data from etopo5.raw". Its version
 // is the program's own and does not follow the package's numbering.
@@ -188,6 +194,13 @@ void MapWindow::createActions() {
     meridianEntries_ = entryGroup(entriesOf(CentreMeridians), "m_deg", Marks::Choice);
     connect(meridianEntries_, &QActionGroup::triggered, this,
             [this](QAction* entry) { chooseCentreMeridian(entryOf(entry)); });
+    projectionEntries_ = entryGroup(entriesOf(WorldProjections), "m_projection", Marks::Choice);
+    connect(projectionEntries_, &QActionGroup::triggered, this,
+            [this](QAction* entry) { chooseProjection(entryOf(entry)); });
+    centreLongitudeItem_ = command({QString::fromUtf8(CentreLongitudeCaption)}, "m_centre");
+    centreLongitudeItem_->setCheckable(true);
+    // The dialog opens once the menu has closed, as the save dialog does.
+    connect(centreLongitudeItem_, &QAction::triggered, this, &MapWindow::askCentreLongitude, Qt::QueuedConnection);
 
     gridEntries_ = entryGroup(entriesOf(GridSpacings), "m_grid", Marks::Choice);
     connect(gridEntries_, &QActionGroup::triggered, this, [this](QAction* entry) { layGrid(entryOf(entry)); });
@@ -228,7 +241,14 @@ void MapWindow::showChoices() {
             if (entry->isCheckable()) entry->setChecked(entryOf(entry) == chosen);
     };
     mark(sizeEntries_, sizeEntryOfWidth(settings_.MapWidth));
-    mark(meridianEntries_, settings_.MeridianMode);
+    // A centre meridian entry is the choice while the centre is its own; another centre
+    // is Centre Longitude's.
+    int meridian = -1;
+    for (std::size_t i = 0; i < CentreMeridians.size(); ++i)
+        if (CentreMeridians[i].centre == settings_.CentreLongitude) meridian = static_cast<int>(i);
+    mark(meridianEntries_, meridian);
+    centreLongitudeItem_->setChecked(meridian < 0);
+    mark(projectionEntries_, static_cast<int>(settings_.Projection));
     mark(schemeEntries_, settings_.ColourScheme);
     mark(gridEntries_, gridOnPicture_);
 }
@@ -258,6 +278,9 @@ void MapWindow::createMenus() {
 
     mapTypeMenu_ = menu("&World Map Type   ", "m_long");
     mapTypeMenu_->addActions(meridianEntries_->actions());
+    mapTypeMenu_->addSeparator();
+    mapTypeMenu_->addActions(projectionEntries_->actions());
+    mapTypeMenu_->addAction(centreLongitudeItem_);
 
     gridMenu_ = menu("Add &Grid      ", "m_g");
     gridMenu_->addActions(gridEntries_->actions());
@@ -323,7 +346,38 @@ void MapWindow::chooseMapSize(std::int16_t entry) {
 }
 
 void MapWindow::chooseCentreMeridian(std::int16_t entry) {
-    settings_.MeridianMode = entry;
+    quorvel::chooseCentreMeridian(settings_, entry);
+    showChoices();
+}
+
+void MapWindow::chooseProjection(std::int16_t entry) {
+    if (entry < 0 || static_cast<std::size_t>(entry) >= WorldProjections.size()) return;
+    settings_.Projection = WorldProjections[static_cast<std::size_t>(entry)].projection;
+    showChoices();
+}
+
+// A small dialog whose number field has the keys; Return accepts, Escape leaves the
+// centre as it was. Like the other choices, the centre shows at the next drawing.
+void MapWindow::askCentreLongitude() {
+    QInputDialog dialog(this);
+    dialog.setObjectName("centreLongitudeDialog");
+    dialog.setWindowTitle(QStringLiteral("Centre Longitude"));
+    dialog.setLabelText(QStringLiteral("Longitude at the centre of the map,\nin degrees east (-180 to 180):"));
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setDoubleRange(-180.0, 180.0);
+    dialog.setDoubleDecimals(CentreLongitudeDecimals);
+    dialog.setDoubleValue(settings_.CentreLongitude);
+    // Typed digits, not the system's grouping or its decimal comma: the command line's
+    // --centre takes the same text.
+    if (auto* field = dialog.findChild<QDoubleSpinBox*>()) {
+        field->setLocale(QLocale::c());
+        field->setObjectName("centreLongitude");
+    }
+    if (dialog.exec() != QDialog::Accepted) {
+        showChoices();  // the entry's own check mark, toggled by the menu, as it was
+        return;
+    }
+    chooseCentreLongitude(settings_, dialog.doubleValue());
     showChoices();
 }
 
@@ -345,7 +399,8 @@ void MapWindow::drawMap() {
     readout_->drawingStarted();
     renderer_->drawMap();
     surface_->flush();
-    if (renderer_->lastPassCompleted()) readout_->drawingCompleted(settings_, renderer_->sampling());
+    if (renderer_->lastPassCompleted())
+        readout_->drawingCompleted(settings_, renderer_->sampling(), renderer_->projectedSampling());
     drawnMap_ = renderer_->lastPassCompleted() ? drawingDescription()
                                                : QStringLiteral("An unfinished map: the drawing did not complete");
     describePicture();
@@ -360,8 +415,17 @@ QString MapWindow::drawingDescription() const {
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
         .arg(settings_.MapWidth / 2)
-        .arg(meridianEntries_->actions()[settings_.MeridianMode]->text().toLower())
+        .arg(mapTypeDescription())
         .arg(QString(scheme).remove(QLatin1Char('&')));
+}
+
+// "centre meridian 180°", or "robinson, centre longitude 10.5°".
+QString MapWindow::mapTypeDescription() const {
+    if (!isProjectedMap(settings_))
+        return meridianEntries_->actions()[settings_.MeridianMode]->text().toLower();
+    return QStringLiteral("%1, centre longitude %2\u00B0")
+        .arg(QString::fromUtf8(infoOf(settings_.Projection).caption).remove(QLatin1Char('&')).toLower())
+        .arg(settings_.CentreLongitude);
 }
 
 // What the picture holds: the last drawing, and the grid laid on it since.
@@ -373,7 +437,9 @@ void MapWindow::describePicture() {
 }
 
 void MapWindow::layGrid(std::int16_t entry) {
-    quorvel::layGrid(settings_, *surface_, entry);
+    // The grid of the map the picture holds, whatever the menus now say for the next.
+    const ProjectedSampling* projected = renderer_->projectedSampling();
+    quorvel::layGrid(settings_, *surface_, entry, projected ? projected->map() : MapProjection{});
     surface_->flush();
     gridOnPicture_ = entry;
     showChoices();

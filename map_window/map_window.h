@@ -94,6 +94,8 @@ private:
     // The menus' commands; an entry arrives as its index in the menu.
     void chooseMapSize(std::int16_t entry);         // m_scalepct_Click
     void chooseCentreMeridian(std::int16_t entry);  // m_deg_Click
+    void chooseProjection(std::int16_t entry);
+    void askCentreLongitude();
     void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
     void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
     void drawMap();                                 // drawMap
@@ -106,6 +108,7 @@ private:
     void showChoices();
     // What a screen reader is told the picture holds.
     QString drawingDescription() const;
+    QString mapTypeDescription() const;
     void describePicture();
 
     // The scroll bars.
@@ -154,6 +157,8 @@ private:
     QAction* exitItem_ = nullptr;               // m_end
     QActionGroup* sizeEntries_ = nullptr;       // m_scalepct
     QActionGroup* meridianEntries_ = nullptr;   // m_deg
+    QActionGroup* projectionEntries_ = nullptr;
+    QAction* centreLongitudeItem_ = nullptr;
     QActionGroup* gridEntries_ = nullptr;       // m_grid
     QActionGroup* schemeEntries_ = nullptr;     // m_setcol
     QAction* drawMapItem_ = nullptr;            // m_drawmap
