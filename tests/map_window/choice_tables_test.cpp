@@ -69,9 +69,11 @@ TEST_F(ChoiceTablesTest, MapSizes) {
     }
 }
 
+// World Map Type: the centre meridians, a line, the projections, Centre Longitude.
 TEST_F(ChoiceTablesTest, CentreMeridians) {
     startIn();
-    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size()));
+    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size() + 1));
+    EXPECT_TRUE(window_->findChild<QMenu*>("m_long")->actions()[static_cast<qsizetype>(CentreMeridians.size())]->isSeparator());
     for (std::size_t i = 0; i < CentreMeridians.size(); ++i) {
         const MeridianChoice& row = CentreMeridians[i];
         SCOPED_TRACE(row.name);
@@ -79,6 +81,8 @@ TEST_F(ChoiceTablesTest, CentreMeridians) {
         EXPECT_EQ(entries("m_long")[static_cast<qsizetype>(i)]->text(), caption);
         trigger(QString("m_deg(%1)").arg(i));
         EXPECT_EQ(settings_.MeridianMode, static_cast<std::int16_t>(i));
+        EXPECT_EQ(settings_.CentreLongitude, row.centre);
+        EXPECT_EQ(row.centre, std::atof(row.name));
         const RenderOptions options = parsed({"--centre", row.name});
         EXPECT_EQ(options.map.meridianMode, static_cast<std::int16_t>(i));
         const MapSettings command = settingsFor(options.map);
@@ -93,6 +97,27 @@ TEST_F(ChoiceTablesTest, CentreMeridians) {
         const int apart = std::abs(longitudeMinutesOfCell(middle, command.FileLayout) - std::atoi(row.name) * 60) % 21600;
         EXPECT_LE(std::min(apart, 21600 - apart), 5 * 5) << "cell " << middle;
     }
+}
+
+TEST_F(ChoiceTablesTest, WorldProjections) {
+    startIn();
+    const QList<QAction*> menu = entries("m_long");
+    for (std::size_t i = 0; i < WorldProjections.size(); ++i) {
+        const WorldProjectionInfo& row = WorldProjections[i];
+        SCOPED_TRACE(row.name);
+        QAction* entry = menu[static_cast<qsizetype>(CentreMeridians.size() + i)];
+        EXPECT_EQ(entry, action(QString("m_projection(%1)").arg(i)));
+        EXPECT_EQ(entry->text(), QString::fromUtf8(row.caption));
+        trigger(QString("m_projection(%1)").arg(i));
+        EXPECT_EQ(settings_.Projection, row.projection);
+        const MapSettings command = settingsFor(parsed({"--projection", row.name}).map);
+        EXPECT_EQ(command.Projection, settings_.Projection);
+        EXPECT_EQ(isProjectedMap(command), isProjectedMap(settings_));
+        // "&Equal Earth", "equal-earth": the caption and the name are the same words.
+        EXPECT_EQ(QString::fromUtf8(row.caption).remove('&').toLower().replace(' ', '-'), QString::fromUtf8(row.name));
+    }
+    EXPECT_EQ(menu.back(), action("m_centre"));
+    EXPECT_EQ(menu.back()->text(), QString::fromUtf8(CentreLongitudeCaption));
 }
 
 TEST_F(ChoiceTablesTest, GridSpacings) {

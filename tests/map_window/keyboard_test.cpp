@@ -1,5 +1,6 @@
 // The window driven from the keyboard through its real widgets: access keys through the
 // menu bar, Left and Right between menus, the scroll bars' keys and Tab.
+#include "headless_render.h"
 #include "help_viewer.h"
 #include "menu_bar_rows.h"
 #include "scroll_layout.h"
@@ -12,7 +13,11 @@
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
+#include <sstream>
 
 namespace quorvel::test {
 namespace {
@@ -234,7 +239,7 @@ TEST_F(KeyboardTest, CheckMarksShowTheChoices) {
         press(Qt::Key_Return);
     };
     EXPECT_EQ(checked("m_scale"), "m_scalepct(2)");
-    EXPECT_EQ(checked("m_long"), "m_deg(0)");
+    EXPECT_EQ(checked("m_long"), "m_deg(0) m_projection(0)");
     EXPECT_EQ(checked("m_colours"), "m_setcol(0)");
     EXPECT_EQ(checked("m_g"), "");
 
@@ -242,7 +247,7 @@ TEST_F(KeyboardTest, CheckMarksShowTheChoices) {
     choose(Qt::Key_W, 1);
     choose(Qt::Key_G, 0);
     EXPECT_EQ(checked("m_scale"), "m_scalepct(1)");
-    EXPECT_EQ(checked("m_long"), "m_deg(1)");
+    EXPECT_EQ(checked("m_long"), "m_deg(1) m_projection(0)");
     EXPECT_EQ(checked("m_g"), "m_grid(0)");
     choose(Qt::Key_G, 1);
     EXPECT_EQ(checked("m_g"), "m_grid(1)");
@@ -253,6 +258,85 @@ TEST_F(KeyboardTest, CheckMarksShowTheChoices) {
     EXPECT_EQ(checked("m_g"), "");
     EXPECT_EQ(settings_.MapWidth, 800);
     EXPECT_EQ(settings_.MeridianMode, 1);
+}
+
+// The projections and the centre longitude chosen with the keys through the menu bar:
+// the access keys of the entries, the dialog's field taking what is typed, Return
+// accepting and Escape leaving the centre as it was. The window then draws the map that
+// quorvel-render draws for the same choices, pixel for pixel.
+TEST_F(KeyboardTest, ProjectionAndCentreByKeysDrawQuorvelRendersMap) {
+    startAt(Stage::StartUp);
+    auto checked = [&] {
+        QStringList names;
+        for (QAction* a : window_->findChild<QMenu*>("m_long")->actions())
+            if (a->isChecked()) names << a->objectName();
+        return names.join(' ').toStdString();
+    };
+    EXPECT_EQ(checked(), "m_deg(0) m_projection(0)");
+    // Answers the Centre Longitude dialog once it is open: the keys go to its field.
+    auto answerDialog = [&](const QString& typed, Qt::Key last) {
+        auto answered = std::make_shared<bool>(false);
+        auto* poll = new QTimer(window_.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [=, this, tries = 0]() mutable {
+            auto* dialog = window_->findChild<QDialog*>("centreLongitudeDialog");
+            if ((!dialog || !dialog->isVisible()) && ++tries < 500) return;
+            poll->deleteLater();
+            if (!dialog || !dialog->isVisible()) return;
+            QWidget* field = dialog->focusWidget();
+            EXPECT_TRUE(field && (field->objectName() == "centreLongitude" ||
+                                  field->parentWidget()->objectName() == "centreLongitude"));
+            if (!field) return dialog->reject();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, last);
+            *answered = true;
+        });
+        poll->start();
+        return answered;
+    };
+
+    press(Qt::Key_M, Qt::AltModifier);
+    press(Qt::Key_Return);  // 640 x 320
+    press(Qt::Key_W, Qt::AltModifier);
+    press(Qt::Key_R);
+    EXPECT_EQ(settings_.Projection, WorldProjection::Robinson);
+    EXPECT_EQ(checked(), "m_deg(0) m_projection(1)");
+    auto answered = answerDialog("-75.25", Qt::Key_Return);
+    press(Qt::Key_W, Qt::AltModifier);
+    press(Qt::Key_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    EXPECT_EQ(settings_.CentreLongitude, -75.25);
+    EXPECT_EQ(checked(), "m_projection(1) m_centre");
+    answered = answerDialog("99", Qt::Key_Escape);
+    press(Qt::Key_W, Qt::AltModifier);
+    press(Qt::Key_L);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    EXPECT_EQ(settings_.CentreLongitude, -75.25);
+    EXPECT_EQ(checked(), "m_projection(1) m_centre");
+
+    press(Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(waitForDrawingEnd());
+    ASSERT_TRUE(catcher_->boxes().empty()) << catcher_->boxes().front().text.toStdString();
+    const std::filesystem::path rendered = folder_ / "robinson.bmp";
+    std::ostringstream err;
+    ASSERT_EQ(runCommandLine({"quorvel-render", "--size", "640x320", "--projection", "robinson", "--centre", "-75.25",
+                              "--output", QString::fromStdString(rendered.string()),
+                              QString::fromStdString((folder_ / "etopo5.raw").string())},
+                             stdout, err, false),
+              0)
+        << err.str();
+    const QImage fromCommand(QString::fromStdString(rendered.string()));
+    ASSERT_EQ(fromCommand.size(), window_->picture().size());
+    EXPECT_EQ(fromCommand.convertToFormat(QImage::Format_RGB32), window_->picture().convertToFormat(QImage::Format_RGB32));
+
+    // The centre meridian entries set their centre again; the projection stays.
+    press(Qt::Key_W, Qt::AltModifier);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(settings_.CentreLongitude, 0.0);
+    EXPECT_EQ(settings_.MeridianMode, 1);
+    EXPECT_EQ(checked(), "m_deg(1) m_projection(1)");
 }
 
 // Left and Right go through every item that can be chosen, in order and round again,

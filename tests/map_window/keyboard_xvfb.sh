@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on a real X server with a window manager, driven by key presses only,
-# every step checked by what it did: the menu bar after a drawing, the progress on small
-# screens, the scroll bars from the keyboard, Alt+H with the key shown, where the save
+# every step checked by what it did: the menu bar after a drawing, the Centre Longitude
+# dialog, the progress on small screens, the scroll bars from the keyboard, Alt+H with the key shown, where the save
 # dialog opens, and Exit in the middle of the largest drawing.
 # Usage: keyboard_xvfb.sh QUORVEL WINDOW_TEST_TOOL QUORVEL_RENDER
 set -euo pipefail
@@ -17,12 +17,13 @@ for tool in xdotool Xvfb openbox import tesseract xwininfo xprop; do
 done
 
 "$TOOL" write "$WORK/etopo5.raw"
-render() {  # render SIZE SCHEME OUT
-  timeout 60 env QT_QPA_PLATFORM=offscreen "$RENDER" --size "$1" --scheme "$2" --output "$3" \
+render() {  # render SIZE SCHEME OUT [OPTION...]
+  timeout 60 env QT_QPA_PLATFORM=offscreen "$RENDER" --size "$1" --scheme "$2" --output "$3" "${@:4}" \
     "$WORK/etopo5.raw" >/dev/null || fail "quorvel-render failed"
 }
 render 1024x512 0 "$WORK/map1024.png"
 render 640x320 0 "$WORK/map640.png"
+render 640x320 0 "$WORK/robinson640.png" --projection robinson --centre -75.25
 render 4320x2160 0 "$WORK/map4320.png"
 
 # The map is on the screen: the picture at the client area's top-left corner.
@@ -47,6 +48,27 @@ choose Return
 key alt+d
 wait_until 30 shows_map "$WORK/map640.png" || fail "Alt+M, Return, Alt+D did not draw the 640x320 map"
 echo "640x320 map drawn after Alt+M and its first entry"
+
+echo "--- Alt+W, R and Alt+W, L: Robinson at a centre typed into the dialog"
+wait_until 30 drawing_done || fail "the 640x320 drawing did not end"
+open_menu alt+w
+choose r
+open_menu alt+w
+choose l
+dialog="$(wait_for_window '^Centre Longitude$' 10)" || fail "Alt+W, L opened no Centre Longitude dialog"
+# The field has the keys as the dialog opens: what is typed replaces the centre shown.
+key ctrl+a
+xdotool type --delay 20 -- "-75.25"
+key Return
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Centre Longitude\$'" || fail "Return did not close the dialog"
+key alt+d
+wait_until 30 shows_map "$WORK/robinson640.png" || fail "the Robinson map at -75.25 did not appear"
+echo "the Robinson map at centre -75.25 is quorvel-render's"
+wait_until 30 drawing_done || fail "the Robinson drawing did not end"
+open_menu alt+w
+choose p
+open_menu alt+w
+choose Return  # Centre meridian 180
 
 echo "--- Tab to a scroll bar; End and Home move the picture to the bar's ends"
 wait_until 30 drawing_done || fail "the 640x320 drawing did not end"

@@ -1,4 +1,6 @@
 #include "elevation_pattern.h"
+#include "projection_functions.h"
+#include "sample_readout.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -157,6 +159,31 @@ TEST_F(ReadoutTest, ShowsNothingAfterAFailedDrawing) {
     ASSERT_EQ(catcher_->boxes().size(), 1u);
     EXPECT_FALSE(readoutAt(1, 1).has_value());
     EXPECT_EQ(catcher_->boxes().size(), 1u);
+}
+
+// A projected map reads the sample behind the pointer's pixel in that projection, and
+// nothing beyond the world; after the menus have changed, still the drawn map's.
+TEST_F(ReadoutTest, ReadsAProjectedMapInItsProjection) {
+    startIn({"etopo5.raw"});
+    trigger("m_scalepct(0)");
+    trigger("m_projection(2)");  // Mollweide at 180
+    trigger("m_drawmap");
+    ASSERT_TRUE(catcher_->boxes().empty());
+    const MapSettings drawn = settings_;
+    trigger("m_projection(0)");
+    trigger("m_deg(1)");
+    const ProjectedSampling sampling =
+        projectionFunctions().sampleWorld({WorldProjection::Mollweide, 180.0}, 640, 320, drawn.FileLayout);
+    for (auto [x, y] : {std::pair{320, 160}, std::pair{5, 160}, std::pair{320, 2}, std::pair{500, 250}}) {
+        SCOPED_TRACE(testing::Message() << x << ", " << y);
+        const auto expected = readProjectedSampleAt(drawn, sampling, x, y);
+        ASSERT_TRUE(expected);
+        const auto shown = readoutAt(x, y);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->toStdString(), readingText(*expected));
+    }
+    // The corners lie beyond the world.
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{639, 319}, std::pair{2, 300}}) EXPECT_FALSE(readoutAt(x, y)) << x;
 }
 
 }  // namespace
