@@ -1,10 +1,12 @@
 #include "render_test_support.h"
 #include "temp_folder.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,82 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Dat1200HalfTurn", true, 1200, 0, 2159 / 12.0},
                       PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct ProjectedCase {
+    const char* projection;
+    const char* centre;
+    const char* method;  // as GDAL names it
+    const char* proj;    // PROJ's own name
+};
+
+void PrintTo(const ProjectedCase& c, std::ostream* os) { *os << c.projection << " at " << c.centre; }
+
+class ProjectedPlacement : public ::testing::TestWithParam<ProjectedCase> {};
+
+// PROJ's own command: the x and y of a longitude and latitude in that projection.
+std::pair<double, double> projected(const ProjectedCase& c, double lon, double lat) {
+    QProcess process;
+    process.start("proj", {QString("+proj=%1").arg(c.proj), QString("+lon_0=%1").arg(c.centre), "+datum=WGS84", "-f",
+                           "%.17g"});
+    process.write(QString("%1 %2\n").arg(lon, 0, 'g', 17).arg(lat, 0, 'g', 17).toUtf8());
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(30'000));
+    const QList<QByteArray> xy = process.readAllStandardOutput().simplified().split(' ');
+    EXPECT_EQ(xy.size(), 2);
+    return xy.size() == 2 ? std::pair{xy[0].toDouble(), xy[1].toDouble()} : std::pair{0.0, 0.0};
+}
+
+// A projected map's GeoTIFF names its method and central meridian, in the file alone,
+// and is placed by the world's fit into the picture: the pixel in metres 1/s, where s
+// is the smaller of W / 2 xMax and H / 2 yMax. A world file and .prj beside a BMP place
+// it the same.
+TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
+    const ProjectedCase& c = GetParam();
+    TempFolder folder;
+    const QStringList common{"--size", "800x400", "--projection", c.projection, "--centre", c.centre, "--scheme", "2"};
+    ProcessResult run =
+        runRenderCommand(QStringList(common) << "--output" << "map.tif" << pathArgument(fullWideFile()), folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = runRenderCommand(QStringList(common) << "--world-file" << "--output" << "map.bmp" << pathArgument(fullWideFile()),
+                           folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"map.bmp", "map.bpw", "map.prj", "map.tif"}));
+
+    const Placement tif = placementOf(folder / "map.tif"), bmp = placementOf(folder / "map.bmp");
+    EXPECT_TRUE(tif.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << tif.wkt.toStdString();
+    const QRegularExpressionMatch meridian =
+        QRegularExpression(R"re(PARAMETER\["Longitude of natural origin",([-0-9.e]+))re").match(tif.wkt);
+    ASSERT_TRUE(meridian.hasMatch()) << tif.wkt.toStdString();
+    EXPECT_EQ(meridian.captured(1).toDouble(), QString(c.centre).toDouble());
+
+    const double centre = QString(c.centre).toDouble();
+    const double xMax = std::abs(projected(c, centre + 180, 0).first), yMax = projected(c, centre, 90).second;
+    const double s = std::min(800 / (2 * xMax), 400 / (2 * yMax));
+    const std::array<double, 6> expected{-400 / s, 1 / s, 0, 200 / s, 0, -1 / s};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(tif.geoTransform[i], expected[i], 1e-6 * std::abs(expected[1])) << i;
+        EXPECT_NEAR(bmp.geoTransform[i], tif.geoTransform[i], 1e-9 * std::abs(expected[1])) << i;
+    }
+    // The .prj names the same projection, as GDAL reads it.
+    const QString prj = QString::fromUtf8(gdalTool("gdalsrsinfo", {"-o", "wkt2", pathArgument(folder / "map.prj")}));
+    EXPECT_TRUE(prj.contains(QString(R"(METHOD["%1")").arg(c.method))) << prj.toStdString();
+
+    // The GeoTIFF's pixels are the BMP's.
+    const auto png = folder / "back.png";
+    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "map.tif"), pathArgument(png)});
+    EXPECT_EQ(QImage(pathArgument(png)).convertToFormat(QImage::Format_RGB32),
+              QImage(pathArgument(folder / "map.bmp")).convertToFormat(QImage::Format_RGB32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, ProjectedPlacement,
+                         ::testing::Values(ProjectedCase{"robinson", "10.5", "Robinson", "robin"},
+                                           ProjectedCase{"mollweide", "-75", "Mollweide", "moll"},
+                                           ProjectedCase{"equal-earth", "-180", "Equal Earth", "eqearth"},
+                                           ProjectedCase{"plate-carree", "33.25", "Equidistant Cylindrical", "eqc"}),
+                         [](const auto& info) { return std::string(info.param.proj); });
 
 // A world file and a .prj beside a BMP give GDAL the GeoTIFF's own placement; when the
 // picture cannot be made, neither is written.
