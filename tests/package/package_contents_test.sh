@@ -48,7 +48,7 @@ for page in "${pages[@]}"; do
   grep -q "^NAME" "$WORK/$page.txt" && grep -q "$page 0.25" "$WORK/$page.txt" ||
     fail "$page.1.gz has no name or version"
 done
-for text in --size --centre --scheme --grid --world-file --output --help --version "EXIT STATUS" EXAMPLES; do
+for text in --size --projection --centre --scheme --grid --world-file --output --help --version "EXIT STATUS" EXAMPLES; do
   grep -q -- "$text" "$WORK/quorvel-render.txt" || fail "man quorvel-render does not show $text"
 done
 # The synopsis is the usage line of --help, every option in it.
@@ -64,7 +64,7 @@ depends="$(dpkg-deb -f "$DEB" Depends)"
 [ -n "$depends" ] || fail "the package declares no dependencies"
 depends_names="$(sed 's/([^)]*)//g; s/|/,/g' <<<"$depends" | tr ',' '\n' | awk 'NF{print $1}')"
 for bin in usr/lib/quorvel/quorvel usr/bin/quorvel-render usr/bin/etopo5-import \
-    usr/lib/quorvel/modules/libquorvel-geo.so; do
+    usr/lib/quorvel/modules/libquorvel-geo.so usr/lib/quorvel/modules/libquorvel-projection.so; do
   file "$ROOT/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
   ! readelf -S "$ROOT/$bin" | grep -q '\.debug_' || fail "$bin carries debug information"
   declare -A where=()
@@ -101,4 +101,8 @@ size="$(stat -c %s "$WORK/map.bmp")"
 timeout 120 "$ROOT/usr/bin/quorvel-render" --size 640x320 --output "$WORK/map.tif" "$WORK/etopo5.raw" ||
   fail "the installed quorvel-render cannot write a GeoTIFF"
 gdalinfo "$WORK/map.tif" | grep -q 'ID\["EPSG",4326\]' || fail "map.tif is not placed in EPSG:4326"
+# A projected map needs the PROJ module too, found the same way.
+timeout 120 "$ROOT/usr/bin/quorvel-render" --size 640x320 --projection equal-earth --centre -75 \
+  --output "$WORK/projected.tif" "$WORK/etopo5.raw" || fail "the installed quorvel-render cannot draw a projected map"
+gdalinfo "$WORK/projected.tif" | grep -q 'METHOD\["Equal Earth"' || fail "projected.tif is not placed in Equal Earth"
 echo "package $(basename "$DEB") meets the conventions and draws the real data"
