@@ -3,7 +3,9 @@
 #include "projection_functions.h"
 
 namespace {
-const quorvel::ProjectionFunctions functions{quorvel::fitWorld, quorvel::sampleWorld, quorvel::worldGraticule};
+void prepare(const quorvel::MapProjection& map) { const quorvel::ProjectionTransform transform(map); }
+
+const quorvel::ProjectionFunctions functions{prepare, quorvel::fitWorld, quorvel::sampleWorld, quorvel::worldGraticule};
 }
 
 extern "C" __attribute__((visibility("default"))) const quorvel::ProjectionFunctions* quorvel_projection_functions() {

@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <future>
 #include <new>
 
 namespace quorvel {
@@ -77,6 +78,17 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         return 1;
     };
     const auto files = outputFilesFor(options);
+    // A projected map needs PROJ, whose libraries and database take about as long to
+    // load as a small map takes to draw: loaded beside the checks and the picture's
+    // allocation, not before them. A failure is met again, and reported, by the pass.
+    std::future<void> preparing;
+    if (MapSettings settings = settingsFor(options.map); isProjectedMap(settings))
+        preparing = std::async(std::launch::async, [map = projectionOf(settings)] {
+            try {
+                projectionFunctions().prepare(map);
+            } catch (const std::exception&) {
+            }
+        });
     try {
         // Before the drawing, which would otherwise be lost: a picture that replaced the
         // elevation file would lose the user's data, and one that cannot be written
@@ -89,6 +101,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         }
         MapSettings settings = settingsFor(options.map);
         TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
+        if (preparing.valid()) preparing.wait();
         drawMap(settings, options, surface);
         surface.endProgressLine();
         if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
