@@ -120,10 +120,10 @@ inline float channel(std::uint32_t colour, int shift) {
     return static_cast<float>(static_cast<std::int32_t>((colour >> shift) & 0xFFu));
 }
 
-// Nearest whole number, halves to even: adding 2^23 leaves no bits below the units, so
-// the sum's own rounding rounds v. v lies within 0 .. 255 and a rounding error above,
-// by the choice of a and b in shade(), so no clamp is needed (and a clamp would cost
-// more than the rest of the colour).
+// Nearest whole number, halves to even: nearestWhole's rule (rounding.h) for v within
+// 0 .. 255, without its cases for signs and large values, whose selects would cost the
+// loop four times its time. v lies within 0 .. 255 and a rounding error above, by the
+// choice of a and b in shade(), so no clamp is needed either.
 inline std::uint32_t channelValue(float v) {
     constexpr float TwoTo23 = 8388608.0f;
     return static_cast<std::uint32_t>(static_cast<std::int32_t>((v + TwoTo23) - TwoTo23));
