@@ -33,8 +33,8 @@ int channelOf(std::uint32_t c, int i) { return int((c >> (8 * i)) & 0xFF); }
 // Every colour value some scheme paints, and the extremes no scheme paints.
 std::vector<std::uint32_t> everySchemesColours() {
     std::set<std::uint32_t> colours{0x000000, 0xFFFFFF, 0x808080, 0x0000FF, 0x00FF00, 0xFF0000, 0xFEFEFE};
-    for (std::int16_t scheme : ColourSchemes) {
-        const ColourTable table(scheme, WideRowLayout);
+    for (const SchemeChoice& choice : ColourSchemes) {
+        const ColourTable table(choice.scheme, WideRowLayout);
         for (int h = -32768; h <= 32767; ++h) {
             const std::uint32_t c = table[static_cast<std::int16_t>(h)];
             if (c != ColourTable::OverflowEntry) colours.insert(c);
@@ -200,7 +200,7 @@ TEST(ReliefShading, WrapsEastWestWithoutASeam) {
 // A plane rising northwards: the first and last rows, which stand in for their missing
 // neighbours, measure the same slope as the rows inside, and shade alike.
 TEST(ReliefShading, FirstAndLastRowsUseThemselvesForTheMissingRow) {
-    const MapSettings settings = settingsFor({"etopo5.raw", mapSizeOfWidth(1024), 1, 7});
+    const MapSettings settings = settingsFor({"etopo5.raw", sizeEntryOfWidth(1024), 1, 7});
     const std::vector<SampledRow> rows = sampledRows(settings);
     const std::size_t last = rows.size() - 1;
     const PassRowNeighbours first = passRowNeighbours(rows, 0), bottom = passRowNeighbours(rows, last);

@@ -35,7 +35,7 @@ struct SchemeTally {
 
 }  // namespace
 
-std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::span<const std::int16_t> schemes) {
+std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::span<const SchemeChoice> schemes) {
     const MapSettings settings = settingsFor(request);
     const MapSampling sampling = samplingFor(settings);
     const auto width = static_cast<std::size_t>(settings.MapWidth);
@@ -57,9 +57,9 @@ std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::
 
     std::vector<SchemeTally> tallies(schemes.size());
     for (std::size_t k = 0; k < schemes.size(); ++k) {
-        tallies[k].figures.scheme = schemes[k];
+        tallies[k].figures.scheme = schemes[k].scheme;
         // Indexed by the height itself: the heights are already in the machine's order.
-        tallies[k].table = std::make_unique<ColourTable>(schemes[k], WideRowLayout);
+        tallies[k].table = std::make_unique<ColourTable>(schemes[k].scheme, WideRowLayout);
     }
 
     ReliefShading shading(settings.SampleStep);

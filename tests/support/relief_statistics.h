@@ -1,5 +1,6 @@
 #pragma once
 
+#include "map_choices.h"
 #include "map_request.h"
 
 #include <cstddef>
@@ -30,6 +31,6 @@ struct ReliefFigures {
 
 // Shades the map of the request's file, size and centre under each scheme, row by row as
 // a drawing pass samples it, and measures what the shading did.
-std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::span<const std::int16_t> schemes);
+std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::span<const SchemeChoice> schemes);
 
 }  // namespace quorvel::test
