@@ -3,6 +3,7 @@
 #include "elevation_file.h"
 #include "map_sampling.h"
 #include "map_settings.h"
+#include "map_row_colours.h"
 #include "map_surface.h"
 #include "record_file.h"
 
@@ -42,13 +43,16 @@ public:
 
 private:
     void drawPass();
-    void drawRow(int record, std::int16_t y);
+    // Colours picture row y from the record in record (as read) and plots it, sample by
+    // sample, or as far as an overflow, which it raises.
+    void drawRow(const RowBuffers& record, std::int16_t y, const RowRelief* relief);
 
     MapSettings& settings_;
     Surface& surface_;
     RecordFile file_;
     std::unique_ptr<RowBuffers> buffers_;
     std::unique_ptr<ColourTable> table_;
+    std::vector<std::uint32_t> colours_;  // one row's colours, a sample each
     MapSampling sampling_;  // the rows of the pass, and the cell each sample of a row reads
     bool completed_ = false;
 };

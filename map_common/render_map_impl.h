@@ -6,8 +6,13 @@
 
 #include "elevation_colour.h"
 #include "error.h"
+#include "map_row_colours.h"
 #include "map_sampling.h"
 #include "render_map.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
 
 namespace quorvel {
 
@@ -58,14 +63,18 @@ void BasicMapRenderer<Surface>::drawPass() {
     buffers_->wide.fill(0);
     buffers_->dat.fill(0);
     table_.reset();
-    if (isColourScheme(settings_.ColourScheme))
-        table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
+    table_ = isColourScheme(settings_.ColourScheme)
+                 ? std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout)
+                 : std::make_unique<ColourTable>(colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue}));
     // Every row samples the same cells, so they are worked out once a pass.
     sampling_.cells = sampledCells(settings_);
+    colours_.resize(sampling_.cells.size());
 
     std::int16_t y = 0;
     for (const SampledRow& row : sampling_.rows) {
-        drawRow(row.record, y);
+        readRow(file_, settings_.FileLayout, row.record, *buffers_);
+        surface_.SetBusyPointer(true);
+        drawRow(*buffers_, y, nullptr);
         surface_.ProcessPendingEvents();
         surface_.ShowProgress(progressCaption(row.position));
         ++y;
@@ -77,38 +86,21 @@ void BasicMapRenderer<Surface>::drawPass() {
 }
 
 template <class Surface>
-void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
+void BasicMapRenderer<Surface>::drawRow(const RowBuffers& record, std::int16_t y, const RowRelief* relief) {
     const std::int16_t layout = settings_.FileLayout;
-    readRow(file_, layout, record, *buffers_);
-    surface_.SetBusyPointer(true);
+    const std::span<const std::int16_t> values =
+        layout == DatRowLayout ? std::span<const std::int16_t>(record.dat) : std::span<const std::int16_t>(record.wide);
+    const std::span<const std::int16_t> cells = sampling_.cells;
+    const std::size_t coloured = colourMapRow(*table_, values, cells, colours_, relief);
 
-    const std::int16_t* row = layout == DatRowLayout ? buffers_->dat.data() : buffers_->wide.data();
     const float py = y;
-    std::int16_t x = 0;
-    int lastCell = -1;
-    // The table stands in for the colour routine; leave the pen as the routine would
+    for (std::size_t x = 0; x < coloured; ++x) surface_.PlotPoint(static_cast<float>(x), py, colours_[x]);
+    // The table stands in for the colour routine: the pen is left as the routine would
     // have left it after the last sample drawn.
-    auto leavePen = [&] {
-        if (lastCell >= 0)
-            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
-    };
-    for (const std::int16_t cell : sampling_.cells) {
-        std::uint32_t colour;
-        if (table_) {
-            colour = (*table_)[row[cell]];
-            if (colour == ColourTable::OverflowEntry) {
-                leavePen();
-                throw overflowError();
-            }
-            lastCell = cell;
-        } else {
-            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, cell));
-            colour = colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue});
-        }
-        surface_.PlotPoint(static_cast<float>(x), py, colour);
-        ++x;
-    }
-    if (table_) leavePen();
+    const auto drawn = std::find_if(std::make_reverse_iterator(cells.begin() + static_cast<std::ptrdiff_t>(coloured)),
+                                    cells.rend(), [](std::int16_t cell) { return cell != OutsideWorld; });
+    if (drawn != cells.rend()) ElevationColour(settings_, settings_.ColourScheme, heightAt(record, layout, *drawn));
+    if (coloured < cells.size()) throw overflowError();
 }
 
 }  // namespace quorvel
