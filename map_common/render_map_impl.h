@@ -8,6 +8,7 @@
 #include "error.h"
 #include "map_row_colours.h"
 #include "map_sampling.h"
+#include "relief_shading.h"
 #include "render_map.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ static_assert([] {
 
 template <class Surface>
 BasicMapRenderer<Surface>::BasicMapRenderer(MapSettings& settings, Surface& surface)
-    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {}
+    : settings_(settings), surface_(surface), held_(std::make_unique<std::array<HeldRow, 3>>()) {}
 
 template <class Surface>
 BasicMapRenderer<Surface>::~BasicMapRenderer() = default;
@@ -60,8 +61,10 @@ void BasicMapRenderer<Surface>::drawPass() {
     checkSampleStep(settings_);
     sampling_.rows = sampledRows(settings_);
     file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
-    buffers_->wide.fill(0);
-    buffers_->dat.fill(0);
+    for (HeldRow& held : *held_) {
+        held.record.wide.fill(0);
+        held.record.dat.fill(0);
+    }
     table_.reset();
     table_ = isColourScheme(settings_.ColourScheme)
                  ? std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout)
@@ -70,19 +73,59 @@ void BasicMapRenderer<Surface>::drawPass() {
     sampling_.cells = sampledCells(settings_);
     colours_.resize(sampling_.cells.size());
 
-    std::int16_t y = 0;
-    for (const SampledRow& row : sampling_.rows) {
-        readRow(file_, settings_.FileLayout, row.record, *buffers_);
-        surface_.SetBusyPointer(true);
-        drawRow(*buffers_, y, nullptr);
-        surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(row.position));
-        ++y;
-    }
+    if (settings_.ShadedRelief)
+        drawShadedRows();
+    else
+        drawRows();
 
     file_.close();
     surface_.SetBusyPointer(false);
     for (MapCommand command : MapCommands) surface_.SetMenuEnabled(command, commandEnabled(RunStage::Drawn, command));
+}
+
+template <class Surface>
+void BasicMapRenderer<Surface>::drawRows() {
+    RowBuffers& record = (*held_)[0].record;
+    std::int16_t y = 0;
+    for (const SampledRow& row : sampling_.rows) {
+        readRow(file_, settings_.FileLayout, row.record, record);
+        surface_.SetBusyPointer(true);
+        drawRow(record, y, nullptr);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(progressCaption(row.position));
+        ++y;
+    }
+}
+
+template <class Surface>
+void BasicMapRenderer<Surface>::drawShadedRows() {
+    const std::int16_t layout = settings_.FileLayout;
+    const std::vector<SampledRow>& rows = sampling_.rows;
+    // The run is the world once round: the picture's width, the sample past its edge
+    // left out.
+    const std::size_t run =
+        std::min(static_cast<std::size_t>(std::max<std::int16_t>(settings_.MapWidth, 0)), sampling_.cells.size());
+    auto slot = [&](std::size_t i) -> HeldRow& { return (*held_)[i % held_->size()]; };
+    auto read = [&](std::size_t i) {
+        HeldRow& held = slot(i);
+        readRow(file_, layout, rows[i].record, held.record);
+        held.heights.resize(run);
+        heightsAtCells(held.record, layout, sampling_.cells, held.heights);
+    };
+
+    ReliefShading shading(settings_.SampleStep);
+    read(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + 1 < rows.size()) read(i + 1);
+        surface_.SetBusyPointer(true);
+        const PassRowNeighbours around = passRowNeighbours(rows, i);
+        const RowRelief relief{shading,
+                               {slot(around.above).heights, slot(i).heights, slot(around.below).heights,
+                                around.recordSpan, settings_.SampleStep, around.latitude}};
+        drawRow(slot(i).record, static_cast<std::int16_t>(i), &relief);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(progressCaption(rows[i].position));
+    }
 }
 
 template <class Surface>
