@@ -200,6 +200,10 @@ TEST_F(MenuTest, ScreenReadersAreToldWhatIsThere) {
     EXPECT_EQ(said("dmap", QAccessible::Description),
               "Relief map of etopo5.raw, 640 x 320 pixels, centre meridian 000\u00B0, "
               "colour scheme Coloured Relief (with key), with a 30 degree grid");
+    trigger("m_shade");
+    EXPECT_EQ(said("dmap", QAccessible::Description),
+              "Relief map of etopo5.raw, 640 x 320 pixels, centre meridian 180°, "
+              "colour scheme Coloured Relief (with key), relief shaded");
     EXPECT_EQ(said("Hscrbar", QAccessible::Name), "Map across");
     EXPECT_EQ(said("Vscrbar", QAccessible::Name), "Map up and down");
     EXPECT_EQ(said("AltKey", QAccessible::Name), "Colour key");
