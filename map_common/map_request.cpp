@@ -22,6 +22,7 @@ MapSettings settingsFor(const MapRequest& request) {
     if (request.centreLongitude) chooseCentreLongitude(settings, *request.centreLongitude);
     settings.Projection = request.projection;
     settings.ColourScheme = request.colourScheme;
+    settings.ShadedRelief = request.shadedRelief;
     return settings;
 }
 

@@ -2,6 +2,7 @@
 
 #include "elevation_file.h"
 #include "map_projection.h"
+#include "map_row_colours.h"
 #include "map_settings.h"
 #include "sample_readout.h"
 
@@ -62,8 +63,6 @@ struct ProjectedRow {
     double latitude = 0.0;      // degrees
     double degreesPerMetre = 0.0;  // longitude east of the centre per metre of x
 };
-
-inline constexpr std::int16_t OutsideWorld = -1;
 
 // The sample behind one pixel: its record (from 1) and its cell in the layout's row.
 struct ProjectedSample {

@@ -3,11 +3,14 @@
 #include "elevation_file.h"
 #include "map_sampling.h"
 #include "map_settings.h"
+#include "map_row_colours.h"
 #include "map_surface.h"
 #include "projected_sampling.h"
 #include "record_file.h"
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,20 +48,37 @@ public:
 
 private:
     void drawPass();
-    void drawProjectedPass();
-    // Plots the samples of one row, one pixel a cell from column 0: the cells of the
-    // row buffer that record was read into, OutsideWorld for a pixel beyond the world.
-    void drawRow(int record, std::int16_t y, const std::vector<std::int16_t>& cells);
+    void drawRows();
+    // With the relief shaded: each row needs the heights of the rows above and below,
+    // so the pass reads one row ahead.
+    void drawShadedRows();
+    // A projected map: every pixel of the picture, row by row down it, the pixels beyond
+    // the world in the picture's back colour; each row's cells from its own latitude.
+    void drawProjectedRows();
+    void drawShadedProjectedRows();
+    // Colours picture row y from the record in record (as read), sample x from cells[x],
+    // and plots it, sample by sample, or as far as an overflow, which it raises.
+    void drawRow(const RowBuffers& record, std::int16_t y, std::span<const std::int16_t> cells,
+                 const RowRelief* relief);
 
     MapSettings& settings_;
     Surface& surface_;
     RecordFile file_;
-    std::unique_ptr<RowBuffers> buffers_;
+    // The rows at hand, a record as read and its heights by picture column each: the
+    // shaded pass keeps the rows above and below the one it draws; the plain pass uses
+    // the first alone.
+    struct HeldRow {
+        RowBuffers record;
+        std::vector<std::int16_t> heights;
+    };
+    std::unique_ptr<std::array<HeldRow, 3>> held_;
     std::unique_ptr<ColourTable> table_;
+    std::vector<std::uint32_t> colours_;  // one row's colours, a sample each
     MapSampling sampling_;  // the rows of the pass, and the cell each sample of a row reads
     bool projected_ = false;
     ProjectedSampling projectedSampling_;
     std::vector<std::int16_t> rowCells_;  // a projected row's cells
+    std::array<std::vector<std::int16_t>, 3> reliefHeights_;  // above, the row, below, at its cells
     bool completed_ = false;
 };
 

@@ -6,11 +6,17 @@
 
 #include "elevation_colour.h"
 #include "error.h"
-#include "image_surface.h"
 #include "map_request.h"
+#include "map_row_colours.h"
 #include "map_sampling.h"
 #include "projection_functions.h"
+#include "relief_shading.h"
 #include "render_map.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <span>
 
 namespace quorvel {
 
@@ -23,7 +29,7 @@ static_assert([] {
 
 template <class Surface>
 BasicMapRenderer<Surface>::BasicMapRenderer(MapSettings& settings, Surface& surface)
-    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {}
+    : settings_(settings), surface_(surface), held_(std::make_unique<std::array<HeldRow, 3>>()) {}
 
 template <class Surface>
 BasicMapRenderer<Surface>::~BasicMapRenderer() = default;
@@ -63,24 +69,29 @@ void BasicMapRenderer<Surface>::drawPass() {
     else
         sampling_.rows = sampledRows(settings_);
     file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
-    buffers_->wide.fill(0);
-    buffers_->dat.fill(0);
+    for (HeldRow& held : *held_) {
+        held.record.wide.fill(0);
+        held.record.dat.fill(0);
+    }
     table_.reset();
-    if (isColourScheme(settings_.ColourScheme))
-        table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
-
+    table_ = isColourScheme(settings_.ColourScheme)
+                 ? std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout)
+                 : std::make_unique<ColourTable>(colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue}));
     if (projected_) {
-        drawProjectedPass();
+        rowCells_.resize(static_cast<std::size_t>(std::max<std::int16_t>(settings_.MapWidth, 0)));
+        colours_.resize(rowCells_.size());
+        if (settings_.ShadedRelief)
+            drawShadedProjectedRows();
+        else
+            drawProjectedRows();
     } else {
         // Every row samples the same cells, so they are worked out once a pass.
         sampling_.cells = sampledCells(settings_);
-        std::int16_t y = 0;
-        for (const SampledRow& row : sampling_.rows) {
-            drawRow(row.record, y, sampling_.cells);
-            surface_.ProcessPendingEvents();
-            surface_.ShowProgress(progressCaption(row.position));
-            ++y;
-        }
+        colours_.resize(sampling_.cells.size());
+        if (settings_.ShadedRelief)
+            drawShadedRows();
+        else
+            drawRows();
     }
 
     file_.close();
@@ -88,57 +99,129 @@ void BasicMapRenderer<Surface>::drawPass() {
     for (MapCommand command : MapCommands) surface_.SetMenuEnabled(command, commandEnabled(RunStage::Drawn, command));
 }
 
-// Every pixel of the picture, row by row down it, so that nothing of an earlier map
-// stays: the pixels beyond the world in the picture's back colour. A row reads its one
-// record, and the records go down the file as the rows go down the picture.
 template <class Surface>
-void BasicMapRenderer<Surface>::drawProjectedPass() {
+void BasicMapRenderer<Surface>::drawRows() {
+    RowBuffers& record = (*held_)[0].record;
+    std::int16_t y = 0;
+    for (const SampledRow& row : sampling_.rows) {
+        readRow(file_, settings_.FileLayout, row.record, record);
+        surface_.SetBusyPointer(true);
+        drawRow(record, y, sampling_.cells, nullptr);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(progressCaption(row.position));
+        ++y;
+    }
+}
+
+template <class Surface>
+void BasicMapRenderer<Surface>::drawShadedRows() {
+    const std::int16_t layout = settings_.FileLayout;
+    const std::vector<SampledRow>& rows = sampling_.rows;
+    // The run is the world once round: the picture's width, the sample past its edge
+    // left out.
+    const std::size_t run =
+        std::min(static_cast<std::size_t>(std::max<std::int16_t>(settings_.MapWidth, 0)), sampling_.cells.size());
+    auto slot = [&](std::size_t i) -> HeldRow& { return (*held_)[i % held_->size()]; };
+    auto read = [&](std::size_t i) {
+        HeldRow& held = slot(i);
+        readRow(file_, layout, rows[i].record, held.record);
+        held.heights.resize(run);
+        heightsAtCells(held.record, layout, sampling_.cells, held.heights);
+    };
+
+    ReliefShading shading(settings_.SampleStep);
+    read(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + 1 < rows.size()) read(i + 1);
+        surface_.SetBusyPointer(true);
+        const PassRowNeighbours around = passRowNeighbours(rows, i);
+        const RowRelief relief{shading,
+                               {slot(around.above).heights, slot(i).heights, slot(around.below).heights,
+                                around.recordSpan, settings_.SampleStep, around.latitude}};
+        drawRow(slot(i).record, static_cast<std::int16_t>(i), sampling_.cells, &relief);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(progressCaption(rows[i].position));
+    }
+}
+
+// A row reads its one record, and the records go down the file as the rows go down the
+// picture; a row wholly beyond the world reads none.
+template <class Surface>
+void BasicMapRenderer<Surface>::drawProjectedRows() {
+    RowBuffers& record = (*held_)[0].record;
     const int height = static_cast<int>(projectedSampling_.rows().size());
-    rowCells_.resize(static_cast<std::size_t>(settings_.MapWidth));
     for (int y = 0; y < height; ++y) {
+        const int n = projectedSampling_.rows()[static_cast<std::size_t>(y)].record;
+        if (n > 0) readRow(file_, settings_.FileLayout, n, record);
+        surface_.SetBusyPointer(true);
         projectedSampling_.fillRowCells(y, rowCells_);
-        drawRow(projectedSampling_.rows()[static_cast<std::size_t>(y)].record, static_cast<std::int16_t>(y), rowCells_);
+        drawRow(record, static_cast<std::int16_t>(y), rowCells_, nullptr);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(projectedProgressCaption(y, height));
+    }
+}
+
+// The rows above and below a row are the picture rows next to it, sampled at this row's
+// own cells, so that the slopes are those under its pixels; at the world's top and
+// bottom edge the row itself stands in, as at the plain map's. The records are read one
+// row ahead, each once, in order.
+template <class Surface>
+void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
+    const std::int16_t layout = settings_.FileLayout;
+    const std::vector<ProjectedRow>& rows = projectedSampling_.rows();
+    const int height = static_cast<int>(rows.size());
+    auto inWorld = [&](int y) { return y >= 0 && y < height && rows[static_cast<std::size_t>(y)].record > 0; };
+    auto slot = [&](int y) -> RowBuffers& { return (*held_)[static_cast<std::size_t>(y) % held_->size()].record; };
+    auto read = [&](int y) {
+        if (inWorld(y)) readRow(file_, layout, rows[static_cast<std::size_t>(y)].record, slot(y));
+    };
+
+    ReliefShading shading(settings_.SampleStep);
+    read(0);
+    for (int y = 0; y < height; ++y) {
+        read(y + 1);
+        surface_.SetBusyPointer(true);
+        projectedSampling_.fillRowCells(y, rowCells_);
+        const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
+        std::optional<RowRelief> relief;
+        if (row.record > 0) {
+            const auto run = std::span<const std::int16_t>(rowCells_).subspan(
+                static_cast<std::size_t>(row.first), static_cast<std::size_t>(row.last - row.first + 1));
+            const int above = inWorld(y - 1) ? y - 1 : y, below = inWorld(y + 1) ? y + 1 : y;
+            for (int k = 0; k < 3; ++k) {
+                reliefHeights_[static_cast<std::size_t>(k)].resize(run.size());
+                heightsAtCells(slot(k == 0 ? above : k == 1 ? y : below), layout, run,
+                               reliefHeights_[static_cast<std::size_t>(k)]);
+            }
+            const double span = (rows[static_cast<std::size_t>(above)].latitude -
+                                 rows[static_cast<std::size_t>(below)].latitude) * CellsPerDegree;
+            relief.emplace(RowRelief{shading,
+                                     {reliefHeights_[0], reliefHeights_[1], reliefHeights_[2],
+                                      static_cast<float>(span), static_cast<float>(projectedSampling_.cellStepAt(y)),
+                                      static_cast<float>(row.latitude)}});
+        }
+        drawRow(slot(y), static_cast<std::int16_t>(y), rowCells_, relief ? &*relief : nullptr);
         surface_.ProcessPendingEvents();
         surface_.ShowProgress(projectedProgressCaption(y, height));
     }
 }
 
 template <class Surface>
-void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y, const std::vector<std::int16_t>& cells) {
+void BasicMapRenderer<Surface>::drawRow(const RowBuffers& record, std::int16_t y, std::span<const std::int16_t> cells,
+                                        const RowRelief* relief) {
     const std::int16_t layout = settings_.FileLayout;
-    // A projected row wholly beyond the world has no record to read.
-    if (record > 0) readRow(file_, layout, record, *buffers_);
-    surface_.SetBusyPointer(true);
+    const std::span<const std::int16_t> values =
+        layout == DatRowLayout ? std::span<const std::int16_t>(record.dat) : std::span<const std::int16_t>(record.wide);
+    const std::size_t coloured = colourMapRow(*table_, values, cells, colours_, relief);
 
-    const std::int16_t* row = layout == DatRowLayout ? buffers_->dat.data() : buffers_->wide.data();
     const float py = y;
-    std::int16_t x = 0;
-    int lastCell = -1;
-    // The table stands in for the colour routine; leave the pen as the routine would
+    for (std::size_t x = 0; x < coloured; ++x) surface_.PlotPoint(static_cast<float>(x), py, colours_[x]);
+    // The table stands in for the colour routine: the pen is left as the routine would
     // have left it after the last sample drawn.
-    auto leavePen = [&] {
-        if (lastCell >= 0)
-            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
-    };
-    for (const std::int16_t cell : cells) {
-        std::uint32_t colour;
-        if (cell == OutsideWorld) {
-            colour = PictureBackColour;
-        } else if (table_) {
-            colour = (*table_)[row[cell]];
-            if (colour == ColourTable::OverflowEntry) {
-                leavePen();
-                throw overflowError();
-            }
-            lastCell = cell;
-        } else {
-            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, cell));
-            colour = colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue});
-        }
-        surface_.PlotPoint(static_cast<float>(x), py, colour);
-        ++x;
-    }
-    if (table_) leavePen();
+    const auto drawn = std::find_if(std::make_reverse_iterator(cells.begin() + static_cast<std::ptrdiff_t>(coloured)),
+                                    cells.rend(), [](std::int16_t cell) { return cell != OutsideWorld; });
+    if (drawn != cells.rend()) ElevationColour(settings_, settings_.ColourScheme, heightAt(record, layout, *drawn));
+    if (coloured < cells.size()) throw overflowError();
 }
 
 }  // namespace quorvel

@@ -217,6 +217,12 @@ void MapWindow::createActions() {
     connect(
         schemeEntries_, &QActionGroup::triggered, this,
         [this](QAction* entry) { chooseColourScheme(entryOf(entry)); }, Qt::QueuedConnection);
+    // A switch of its own, not one of the schemes' choice: it draws at once as they do.
+    shadeEntry_ = command({QString::fromUtf8(ShadedReliefSwitch.caption)}, "m_shade");
+    shadeEntry_->setCheckable(true);
+    connect(
+        shadeEntry_, &QAction::triggered, this, [this](bool shaded) { chooseShadedRelief(shaded); },
+        Qt::QueuedConnection);
 
     drawMapItem_ = command({"&Display Map      "}, "m_drawmap");
     connect(drawMapItem_, &QAction::triggered, this, &MapWindow::drawMap, Qt::QueuedConnection);
@@ -250,6 +256,7 @@ void MapWindow::showChoices() {
     centreLongitudeItem_->setChecked(meridian < 0);
     mark(projectionEntries_, static_cast<int>(settings_.Projection));
     mark(schemeEntries_, settings_.ColourScheme);
+    shadeEntry_->setChecked(settings_.ShadedRelief);
     mark(gridEntries_, gridOnPicture_);
 }
 
@@ -287,6 +294,8 @@ void MapWindow::createMenus() {
 
     schemeMenu_ = menu("&Colour Scheme      ", "m_colours");
     schemeMenu_->addActions(schemeEntries_->actions());
+    schemeMenu_->addSeparator();
+    schemeMenu_->addAction(shadeEntry_);
     connect(schemeMenu_, &QMenu::aboutToShow, this, &MapWindow::hideKey);
 
     menuRows_->addAction(drawMapItem_);
@@ -390,6 +399,12 @@ void MapWindow::chooseColourScheme(std::int16_t entry) {
     drawMap();
 }
 
+void MapWindow::chooseShadedRelief(bool shaded) {
+    settings_.ShadedRelief = shaded;
+    showChoices();
+    drawMap();
+}
+
 void MapWindow::drawMap() {
     // The drawing paints over any grid.
     gridOnPicture_ = -1;
@@ -411,12 +426,13 @@ void MapWindow::drawMap() {
 QString MapWindow::drawingDescription() const {
     const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
     const QString scheme = choice ? QString::fromUtf8(choice->caption) : QString();
-    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5")
+    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5%6")
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
         .arg(settings_.MapWidth / 2)
         .arg(mapTypeDescription())
-        .arg(QString(scheme).remove(QLatin1Char('&')));
+        .arg(QString(scheme).remove(QLatin1Char('&')))
+        .arg(settings_.ShadedRelief ? QStringLiteral(", relief shaded") : QString());
 }
 
 // "centre meridian 180°", or "robinson, centre longitude 10.5°".

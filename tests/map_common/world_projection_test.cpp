@@ -394,8 +394,8 @@ TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
         SCOPED_TRACE(nameOf(map) + " " + std::to_string(c.width) + (c.dat ? " dat" : " wide"));
         const auto file = folder / (c.dat ? "etopo5.dat" : "etopo5.raw");
         test::writeElevationFile(file, c.dat, 2160, scrambled);
-        MapRequest request{file, sizeEntryOfWidth(static_cast<std::int16_t>(c.width)), 0, c.scheme, c.projection,
-                           c.centre};
+        MapRequest request{file, sizeEntryOfWidth(static_cast<std::int16_t>(c.width)), 0, c.scheme, false,
+                           c.projection, c.centre};
         MapSettings settings = settingsFor(request);
         ASSERT_TRUE(isProjectedMap(settings));
         const int width = c.width, height = c.width / 2;
@@ -453,7 +453,7 @@ TEST(ProjectedPass, StopsAtTheFirstRecordItCannotRead) {
     test::TempFolder folder;
     const auto file = folder / "etopo5.raw";
     test::writeElevationFile(file, false, 100, scrambled);
-    MapSettings settings = settingsFor({file, sizeEntryOfWidth(640), 0, 0, Robinson, -75.0});
+    MapSettings settings = settingsFor({file, sizeEntryOfWidth(640), 0, 0, false, Robinson, -75.0});
     test::RecordingSurface surface(640, 320);
     MapRenderer renderer(settings, surface);
     renderer.drawMap();
@@ -464,6 +464,36 @@ TEST(ProjectedPass, StopsAtTheFirstRecordItCannotRead) {
     ASSERT_FALSE(surface.plots().empty());
     EXPECT_EQ(surface.plots().size() % 640, 0u);
     EXPECT_LT(surface.plots().back().y, 20.0f);
+}
+
+// Shaded, a projected map keeps its outline: the pixels beyond the world in the back
+// colour, flat ground in its colour bit for bit, and only ground that rises shaded.
+TEST(ProjectedPass, ShadesTheWorldAndNothingBeyondIt) {
+    test::TempFolder folder;
+    const auto file = folder / "etopo5.raw";
+    auto draw = [&](bool shaded) {
+        MapSettings settings = settingsFor({file, sizeEntryOfWidth(800), 0, 2, shaded, EqualEarth, -75.0});
+        auto surface = std::make_unique<ImageSurface>(800, 400);
+        MapRenderer(settings, *surface).RenderMap();
+        EXPECT_TRUE(surface->errors().empty());
+        return surface;
+    };
+    test::writeElevationFile(file, false, 2160, [](int, int) { return 1200; });
+    const auto flat = draw(false), flatShaded = draw(true);
+    EXPECT_TRUE(std::equal(flat->argbData(), flat->argbData() + 800 * 400, flatShaded->argbData()));
+    test::writeElevationFile(file, false, 2160, scrambled);
+    const auto plain = draw(false), shaded = draw(true);
+    const ProjectedSampling sampling = sampleWorld({EqualEarth, -75.0}, 800, 400, WideRowLayout);
+    int changed = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const bool inside = sampling.cellAt(x, y) != OutsideWorld;
+            if (!inside) {
+                EXPECT_EQ(shaded->colourAt(x, y), PictureBackColour) << x << ", " << y;
+            }
+            changed += shaded->colourAt(x, y) != plain->colourAt(x, y);
+        }
+    EXPECT_GT(changed, 800 * 400 / 4);
 }
 
 // Add Grid over a projected map plots the graticule's dots, and nothing else; over the
