@@ -319,17 +319,26 @@ TEST_F(KeyboardTest, ProjectionAndCentreByKeysDrawQuorvelRendersMap) {
     press(Qt::Key_D, Qt::AltModifier);
     ASSERT_TRUE(waitForDrawingEnd());
     ASSERT_TRUE(catcher_->boxes().empty()) << catcher_->boxes().front().text.toStdString();
-    const std::filesystem::path rendered = folder_ / "robinson.bmp";
-    std::ostringstream err;
-    ASSERT_EQ(runCommandLine({"quorvel-render", "--size", "640x320", "--projection", "robinson", "--centre", "-75.25",
-                              "--output", QString::fromStdString(rendered.string()),
-                              QString::fromStdString((folder_ / "etopo5.raw").string())},
-                             stdout, err, false),
-              0)
-        << err.str();
-    const QImage fromCommand(QString::fromStdString(rendered.string()));
-    ASSERT_EQ(fromCommand.size(), window_->picture().size());
-    EXPECT_EQ(fromCommand.convertToFormat(QImage::Format_RGB32), window_->picture().convertToFormat(QImage::Format_RGB32));
+    auto expectRendersPicture = [&](QStringList more) {
+        const std::filesystem::path rendered = folder_ / "robinson.bmp";
+        std::ostringstream err;
+        ASSERT_EQ(runCommandLine(QStringList{"quorvel-render", "--size", "640x320", "--projection", "robinson",
+                                             "--centre", "-75.25", "--output", QString::fromStdString(rendered.string()),
+                                             QString::fromStdString((folder_ / "etopo5.raw").string())}
+                                     << more,
+                                 stdout, err, false),
+                  0)
+            << err.str();
+        const QImage fromCommand(QString::fromStdString(rendered.string()));
+        ASSERT_EQ(fromCommand.size(), window_->picture().size());
+        EXPECT_EQ(fromCommand.convertToFormat(QImage::Format_RGB32),
+                  window_->picture().convertToFormat(QImage::Format_RGB32));
+    };
+    expectRendersPicture({});
+    // Add Grid lays the graticule in the projection of the map drawn.
+    press(Qt::Key_G, Qt::AltModifier);
+    press(Qt::Key_Return);  // 10 degree
+    expectRendersPicture({"--grid", "10"});
 
     // The centre meridian entries set their centre again; the projection stays.
     press(Qt::Key_W, Qt::AltModifier);
