@@ -16,8 +16,8 @@
 
 #include <cctype>
 #include <cstdio>
-#include <future>
 #include <new>
+#include <thread>
 
 namespace quorvel {
 
@@ -81,9 +81,9 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
     // A projected map needs PROJ, whose libraries and database take about as long to
     // load as a small map takes to draw: loaded beside the checks and the picture's
     // allocation, not before them. A failure is met again, and reported, by the pass.
-    std::future<void> preparing;
+    std::jthread preparing;
     if (MapSettings settings = settingsFor(options.map); isProjectedMap(settings))
-        preparing = std::async(std::launch::async, [map = projectionOf(settings)] {
+        preparing = std::jthread([map = projectionOf(settings)] {
             try {
                 projectionFunctions().prepare(map);
             } catch (const std::exception&) {
@@ -101,7 +101,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         }
         MapSettings settings = settingsFor(options.map);
         TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
-        if (preparing.valid()) preparing.wait();
+        if (preparing.joinable()) preparing.join();
         drawMap(settings, options, surface);
         surface.endProgressLine();
         if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
