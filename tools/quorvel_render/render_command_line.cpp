@@ -80,7 +80,7 @@ std::string helpText(const QCommandLineParser& parser) {
 
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
-           "] [--projection " + names(WorldProjections, "|") + "] [--centre LONGITUDE] [--scheme " +
+           "] [--projection NAME] [--centre LONGITUDE] [--scheme " +
            schemeChoice(StartColourScheme)->name + "] [--" + ShadedReliefSwitch.name + "] [--grid " +
            names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
