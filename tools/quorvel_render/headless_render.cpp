@@ -16,6 +16,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -72,23 +74,44 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     return {text, geoFunctions().esriWkt(reference) + "\n"};
 }
 
+namespace {
+
+// The picture, and for a projected map PROJ set up beside it: the kernel's zeroing of a
+// large picture's pages and PROJ's loading (its libraries, its database) take some tens
+// of milliseconds each and need nothing of each other. PROJ is loaded on this thread: a
+// library loaded on another leaves this one's record of thread-local storage for the
+// sanitizers' leak check to trip over. A failure to set PROJ up is met again, and
+// reported, by the pass.
+std::unique_ptr<TerminalSurface> pictureFor(const MapSettings& settings, std::ostream* terminal) {
+    auto make = [&] { return std::make_unique<TerminalSurface>(settings.MapWidth, settings.MapWidth / 2, terminal); };
+    if (!isProjectedMap(settings)) return make();
+    std::unique_ptr<TerminalSurface> surface;
+    std::exception_ptr failure;
+    {
+        const std::jthread allocating([&] {
+            try {
+                surface = make();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        try {
+            projectionFunctions().prepare(projectionOf(settings));
+        } catch (const std::exception&) {
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+    return surface;
+}
+
+}  // namespace
+
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
     auto failed = [&](const std::filesystem::path& file, const std::string& reason) {
         err << RenderProgramName << ": " << file.string() << ": " << reason << '\n';
         return 1;
     };
     const auto files = outputFilesFor(options);
-    // A projected map needs PROJ, whose libraries and database take about as long to
-    // load as a small map takes to draw: loaded beside the checks and the picture's
-    // allocation, not before them. A failure is met again, and reported, by the pass.
-    std::jthread preparing;
-    if (MapSettings settings = settingsFor(options.map); isProjectedMap(settings))
-        preparing = std::jthread([map = projectionOf(settings)] {
-            try {
-                projectionFunctions().prepare(map);
-            } catch (const std::exception&) {
-            }
-        });
     try {
         // Before the drawing, which would otherwise be lost: a picture that replaced the
         // elevation file would lose the user's data, and one that cannot be written
@@ -100,8 +123,8 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             ReplacingFile::check(file);
         }
         MapSettings settings = settingsFor(options.map);
-        TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
-        if (preparing.joinable()) preparing.join();
+        const std::unique_ptr<TerminalSurface> picture = pictureFor(settings, errIsTerminal ? &err : nullptr);
+        TerminalSurface& surface = *picture;
         drawMap(settings, options, surface);
         surface.endProgressLine();
         if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
