@@ -65,9 +65,9 @@ inline constexpr std::array<SchemeChoice, 7> ColourSchemes{{{"&Green/blue (solid
                                                             {"&Coloured Relief (with key)", "7", 7, true},
                                                             {"&Graduated Relief + bathymetry", "8", 8, true}}};
 
-// Colour Scheme's last entry, below a separator line: not a scheme but a switch that
-// shades the relief of whichever scheme is chosen, on or off (off at every start). The
-// command line's option is the name.
+// Colour Scheme's entry below the schemes, after a separator line: not a scheme but a
+// switch that shades the relief of whichever scheme is chosen, on or off (off at every
+// start). The command line's option is the name.
 struct SwitchChoice {
     const char* caption;
     const char* name;
