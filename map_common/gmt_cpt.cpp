@@ -152,6 +152,11 @@ ColourModel colourModelOf(std::string_view rest) {
 // A slice's or a category's last field may be an annotation flag for a key.
 bool isAnnotation(std::string_view field) { return field == "L" || field == "U" || field == "B"; }
 
+Rgb rounded(const ExactRgb& c) {
+    return {static_cast<std::uint8_t>(roundHalfUp(c.red)), static_cast<std::uint8_t>(roundHalfUp(c.green)),
+            static_cast<std::uint8_t>(roundHalfUp(c.blue))};
+}
+
 constexpr const char* SliceForms = "a slice is 'z0 colour z1 colour' or 'z0 r g b z1 r g b'";
 constexpr const char* Mixed = "a table holds either slices or single heights, not both";
 
@@ -168,6 +173,7 @@ struct CptReader {
             colour = threeNumbers(fields[1], fields[2], fields[3], model);
         else
             throw LineFault{std::string("a ") + std::string(fields[0]) + " line gives one colour"};
+        rounded(colour);  // a colour of so many digits that it cannot be rounded is refused here
         (fields[0] == "B" ? cpt.background : fields[0] == "F" ? cpt.foreground : cpt.nan) = colour;
     }
 
@@ -194,6 +200,8 @@ struct CptReader {
     void slice(const Fraction& low, const ExactRgb& lowColour, const Fraction& high, const ExactRgb& highColour,
                std::string_view lowText, std::string_view highText, int line) {
         if (!cpt.categories.empty()) throw LineFault{Mixed};
+        rounded(lowColour);
+        rounded(highColour);
         if (high <= low)
             throw LineFault{"the slice does not go up: from " + std::string(lowText) + " to " + std::string(highText)};
         if (!cpt.slices.empty()) {
@@ -207,6 +215,7 @@ struct CptReader {
 
     void category(const Fraction& height, const ExactRgb& colour, std::string_view text, int line) {
         if (!cpt.slices.empty()) throw LineFault{Mixed};
+        rounded(colour);
         if (!cpt.categories.empty()) {
             const Fraction& before = cpt.categories.back().height;
             if (height == before) throw LineFault{"the height " + std::string(text) + " comes twice"};
@@ -272,10 +281,6 @@ Fraction onGrid(const Fraction& z, CptScale scale, HeightRange grid) {
     return z;
 }
 
-Rgb rounded(const ExactRgb& c) {
-    return {static_cast<std::uint8_t>(roundHalfUp(c.red)), static_cast<std::uint8_t>(roundHalfUp(c.green)),
-            static_cast<std::uint8_t>(roundHalfUp(c.blue))};
-}
 
 // Sign of h - z.
 int compareWith(Wide h, const Fraction& z) {
@@ -376,22 +381,32 @@ ColourTableKey cptKey(const ColourTableFile::Table& table, HeightRange grid) {
         return key;
     }
     bool stepped = true;
-    for (const CptSlice& s : cpt.slices) {
-        const Fraction low = onGrid(s.low, cpt.scale, grid), high = onGrid(s.high, cpt.scale, grid);
-        if (!(low < high)) continue;
-        key.slices.push_back({low.toDouble(), high.toDouble(), rounded(s.lowColour), rounded(s.highColour)});
-        stepped = stepped && s.lowColour == s.highColour;
-    }
+    int line = cpt.slices.front().line;
     const CptSlice& first = cpt.slices.front();
     const CptSlice& last = cpt.slices.back();
-    const Fraction bottom = onGrid(first.low, cpt.scale, grid), top = onGrid(last.high, cpt.scale, grid);
+    Fraction bottom, top;
+    try {
+        for (const CptSlice& s : cpt.slices) {
+            line = s.line;
+            const Fraction low = onGrid(s.low, cpt.scale, grid), high = onGrid(s.high, cpt.scale, grid);
+            if (!(low < high)) continue;
+            key.slices.push_back({low.toDouble(), high.toDouble(), rounded(s.lowColour), rounded(s.highColour)});
+            stepped = stepped && s.lowColour == s.highColour;
+        }
+        line = first.line;
+        bottom = onGrid(first.low, cpt.scale, grid);
+        line = last.line;
+        top = onGrid(last.high, cpt.scale, grid);
+        if (Fraction(grid.lowest) < bottom) key.below = rounded(cpt.background.value_or(first.lowColour));
+        if (Fraction(grid.highest) > top) key.above = rounded(cpt.foreground.value_or(last.highColour));
+    } catch (const FractionOverflow& overflow) {
+        throw ColourFileError(table.fileName, line, overflow.what());
+    }
     if (key.slices.empty()) {
         const Rgb colour = rounded(last.highColour);
         key.slices.push_back({top.toDouble(), top.toDouble(), colour, colour});
     }
     key.kind = stepped ? ColourTableKey::Kind::Stepped : ColourTableKey::Kind::Continuous;
-    if (Fraction(grid.lowest) < bottom) key.below = rounded(cpt.background.value_or(first.lowColour));
-    if (Fraction(grid.highest) > top) key.above = rounded(cpt.foreground.value_or(last.highColour));
     return key;
 }
 
