@@ -68,14 +68,7 @@ def gmt_colours(path, lowest, highest):
             special[f[0]] = hsv_of(f[1])
             continue
         slices.append((float(f[0]), hsv_of(f[1]), float(f[2]), hsv_of(f[3])))
-    z0, z1 = slices[0][0], slices[-1][2]
-    if (z0, z1) == (0, 1):
-        place = lambda z: lowest + z * (highest - lowest)
-    elif (z0, z1) == (-1, 1):
-        place = lambda z: z * -min(lowest, 0) if z < 0 else z * max(highest, 0)
-    else:
-        place = lambda z: z
-    placed = [(place(a), ha, place(b), hb) for a, ha, b, hb in slices]
+    placed = cpt_reference.on_grid(slices, lowest, highest)
     out = []
     for h in range(lowest, highest + 1):
         if h < placed[0][0]:

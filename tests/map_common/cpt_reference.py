@@ -99,6 +99,18 @@ def read_table(path):
     return slices, singles, special
 
 
+def on_grid(slices, lowest, highest):
+    """The slices (z0, colour, z1, colour) with their heights in metres on the grid."""
+    z_first, z_last = slices[0][0], slices[-1][2]
+    if (z_first, z_last) == (0, 1):
+        place = lambda z: lowest + z * (highest - lowest)
+    elif (z_first, z_last) == (-1, 1):
+        place = lambda z: z * -min(lowest, 0) if z < 0 else z * max(highest, 0)
+    else:
+        place = lambda z: z
+    return [(place(a), ca, place(b), cb) for a, ca, b, cb in slices]
+
+
 def half_up(x):
     return math.floor(x + Fraction(1, 2))
 
@@ -112,14 +124,7 @@ def colours(path, lowest, highest):
         for h in range(-32768, 32768):
             out += bytes(half_up(v) for v in keyed.get(Fraction(h), other))
         return out
-    z_first, z_last = slices[0][0], slices[-1][2]
-    if (z_first, z_last) == (0, 1):
-        place = lambda z: lowest + z * (highest - lowest)
-    elif (z_first, z_last) == (-1, 1):
-        place = lambda z: z * -min(lowest, 0) if z < 0 else z * max(highest, 0)
-    else:
-        place = lambda z: z
-    placed = [(place(a), ca, place(b), cb) for a, ca, b, cb in slices]
+    placed = on_grid(slices, lowest, highest)
     lows = [p[0] for p in placed]
     bottom, top = placed[0][0], placed[-1][2]
     for h in range(-32768, 32768):
