@@ -6,6 +6,7 @@
 #include "colour_table_parts.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace quorvel {
@@ -92,7 +93,9 @@ void parseGdaldemText(ColourTableFile::Table& table) {
             if (fields.size() < 2) throw LineFault{std::string("too few fields: ") + EntryForms};
             GdaldemEntry entry{0, false, {}, lineNumber};
             const std::string_view height = fields[0];
-            const bool noData = height == "nv";
+            // GDAL takes "nv" in any case.
+            const bool noData = height.size() == 2 && std::tolower(static_cast<unsigned char>(height[0])) == 'n' &&
+                                std::tolower(static_cast<unsigned char>(height[1])) == 'v';
             if (!noData && height.size() > 1 && height.ends_with('%')) {
                 const std::optional<double> percent = decimalValue(height.substr(0, height.size() - 1));
                 if (!percent) throw LineFault{"not a height or a percentage: " + inQuotes(height)};

@@ -122,6 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0:0:128:0 255\n"
                  "  -500\t0 0 255  # shallow\n"
                  "nv 0 0 0 0\n"
+                 "NV white\n"
                  "-32768 black\n"
                  "0 34 139 34\n"
                  "1234.25 brown 128\n"
