@@ -50,8 +50,8 @@ echo "== Whole processes, 4320 x 2160, input and output in $work"
 hyperfine -N --warmup 3 --min-runs 20 --export-csv "$work/times.csv" \
   -n gdaldem "gdaldem color-relief -q -of BMP $work/etopo5.tif $table $work/gdal.bmp" \
   -n quorvel-render "$bin/quorvel-render --size 4320x2160 --centre 0 --scheme 7 --output $work/quorvel.bmp $data"
-gdal_ms=$(awk -F, '$1 == "gdaldem" { print $2 * 1000 }' "$work/times.csv")
-render_ms=$(awk -F, '$1 == "quorvel-render" { print $2 * 1000 }' "$work/times.csv")
+gdal_ms=$(awk -F, '$1 == "gdaldem" { print $4 * 1000 }' "$work/times.csv")
+render_ms=$(awk -F, '$1 == "quorvel-render" { print $4 * 1000 }' "$work/times.csv")
 echo
 
 echo "== The parts of a table"
@@ -81,7 +81,7 @@ for mode in pass after beside process; do
 done
 echo
 
-# What the target leaves: quorvel-render today plus what each way of loading GDAL adds
+# What the target leaves (medians of the whole processes): quorvel-render today plus what each way of loading GDAL adds
 # to the in-process part, against 0.4 x gdaldem.
 awk -v g="$gdal_ms" -v r="$render_ms" -v p="$total_pass" -v a="$total_after" -v b="$total_beside" \
     -v q="$total_process" 'BEGIN {
