@@ -9,6 +9,8 @@
 
 namespace quorvel {
 
+class HeightColours;
+
 bool isColourScheme(std::int16_t scheme) noexcept;
 
 // Leaves the pen colour of height under scheme in PenRed, PenGreen and PenBlue, or
@@ -42,6 +44,8 @@ public:
     // Only for the seven schemes: a separator index leaves the pen alone, which no
     // table can say, so the caller keeps to ElevationColour for those.
     ColourTable(std::int16_t scheme, std::int16_t layout);
+    // A colour-table file's colours, which never overflow.
+    ColourTable(const HeightColours& colours, std::int16_t layout);
     std::uint32_t operator[](std::int16_t stored) const noexcept {
         return entries_[static_cast<std::uint16_t>(stored)];
     }

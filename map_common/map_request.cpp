@@ -1,6 +1,7 @@
 #include "map_request.h"
 
 #include "elevation_file.h"
+#include "table_colouring.h"
 
 namespace quorvel {
 
@@ -20,6 +21,7 @@ MapSettings settingsFor(const MapRequest& request) {
     chooseSampleStep(settings);
     settings.MeridianMode = request.meridianMode;
     settings.ColourScheme = request.colourScheme;
+    if (request.colourTable) settings.TableColours = request.colourTable->colours;
     return settings;
 }
 

@@ -4,6 +4,7 @@
 // this and name BasicMapRenderer<YourFinalSurface>. render_map.cpp makes the one for
 // MapSurface.
 
+#include "colour_table_file.h"
 #include "elevation_colour.h"
 #include "error.h"
 #include "map_sampling.h"
@@ -58,7 +59,9 @@ void BasicMapRenderer<Surface>::drawPass() {
     buffers_->wide.fill(0);
     buffers_->dat.fill(0);
     table_.reset();
-    if (isColourScheme(settings_.ColourScheme))
+    if (settings_.TableColours)
+        table_ = std::make_unique<ColourTable>(*settings_.TableColours, settings_.FileLayout);
+    else if (isColourScheme(settings_.ColourScheme))
         table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
     // Every row samples the same cells, so they are worked out once a pass.
     sampling_.cells = sampledCells(settings_);
@@ -86,10 +89,10 @@ void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
     const float py = y;
     std::int16_t x = 0;
     int lastCell = -1;
-    // The table stands in for the colour routine; leave the pen as the routine would
-    // have left it after the last sample drawn.
+    // A scheme's table stands in for the colour routine; leave the pen as the routine
+    // would have left it after the last sample drawn. A file's table has no pen.
     auto leavePen = [&] {
-        if (lastCell >= 0)
+        if (lastCell >= 0 && !settings_.TableColours)
             ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
     };
     for (const std::int16_t cell : sampling_.cells) {
