@@ -1,5 +1,6 @@
 #include "headless_render.h"
 
+#include "colour_table_colours.h"
 #include "command_line.h"
 #include "geo_functions.h"
 #include "grid_overlay.h"
@@ -77,7 +78,13 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                                         " itself, the elevation file the map is drawn from; give another name");
             ReplacingFile::check(file);
         }
-        MapSettings settings = settingsFor(options.map);
+        MapRequest request = options.map;
+        if (!options.colourTable.empty()) {
+            const MapSettings file = settingsFor(request);
+            request.colourTable = std::make_shared<const TableColouring>(
+                colourTableFor(options.colourTable, file.ElevationPath, file.FileLayout, false));
+        }
+        MapSettings settings = settingsFor(request);
         TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
         drawMap(settings, options, surface);
         surface.endProgressLine();
@@ -90,6 +97,9 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
         }
         out.commit();
+    } catch (const ColourFileError& bad) {
+        err << RenderProgramName << ": " << bad.what() << '\n';
+        return 1;
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {

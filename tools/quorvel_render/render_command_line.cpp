@@ -69,7 +69,7 @@ std::string helpText(const QCommandLineParser& parser) {
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name + "] [--centre " +
            names(CentreMeridians, "|") + "] [--scheme " + schemeChoice(StartColourScheme)->name +
-           "] [--grid " + names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
+           " | --" + ColourTableCommand.name + " FILE] [--grid " + names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -96,6 +96,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QString::fromStdString("Colour scheme: " + names(ColourSchemes, ", ") + " (default " +
                                schemeChoice(StartColourScheme)->name + ")."),
         QStringLiteral("N"));
+    const QCommandLineOption colours(
+        QLatin1String(ColourTableCommand.name),
+        QStringLiteral("Colours the map with a colour-table file instead of a scheme: a GMT "
+                       "colour palette table (CPT) or gdaldem color-relief colour text."),
+        QStringLiteral("FILE"));
     const QCommandLineOption grid(
         QStringLiteral("grid"),
         QString::fromStdString("Lays a " + alternatives(GridSpacings) + " degree grid over the map; may be repeated."),
@@ -111,7 +116,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        ".png picture, so that GIS tools place it. They describe where the map's "
                        "samples lie; the map is sampled, not resampled, so a pixel may lie up to "
                        "one 5-minute cell from its place."));
-    parser.addOptions({size, centre, scheme, grid, output, worldFile});
+    parser.addOptions({size, centre, scheme, colours, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
                                                 "in the dat row layout, any other in the wide one."));
@@ -130,7 +135,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, output, worldFile}))
+    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, colours, output, worldFile}))
         return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
@@ -158,6 +163,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         const auto row = rowNamed(ColourSchemes, parser.value(scheme));
         if (!row) return badValue(scheme, parser.value(scheme), "one of " + names(ColourSchemes, ", "));
         options.map.colourScheme = ColourSchemes[*row].scheme;
+    }
+    if (parser.isSet(colours)) {
+        if (parser.isSet(scheme))
+            return usageError("--scheme and --" + std::string(ColourTableCommand.name) +
+                              " both choose the map's colours; give one of them");
+        if (parser.value(colours).isEmpty()) return usageError("--" + std::string(ColourTableCommand.name) + " FILE is empty");
+        options.colourTable = localPath(parser.value(colours));
     }
     for (const QString& value : parser.values(grid)) {
         const auto row = rowNamed(GridSpacings, value);
