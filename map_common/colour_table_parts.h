@@ -13,10 +13,19 @@
 
 namespace quorvel {
 
-// A GMT colour, exactly: h-s-v colours and decimal levels need not be whole.
+// A colour in hue (degrees), saturation and value (0 to 1), as GMT holds an HSV table's.
+struct Hsv {
+    double hue, saturation, value;
+};
+
+// A GMT colour, exactly: h-s-v colours and decimal levels need not be whole. Colours
+// written in HSV keep what was written too, for the tables GMT interpolates in HSV.
 struct ExactRgb {
     Fraction red, green, blue;
-    friend bool operator==(const ExactRgb&, const ExactRgb&) = default;
+    std::optional<Hsv> written{};
+    friend bool operator==(const ExactRgb& a, const ExactRgb& b) {
+        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+    }
 };
 
 struct CptSlice {
@@ -39,6 +48,8 @@ struct CptTable {
     std::vector<CptCategory> categories;
     std::optional<ExactRgb> background, foreground, nan;
     CptScale scale = CptScale::Metres;
+    // COLOR_MODEL = hsv or +HSV: GMT interpolates the slices in HSV, not in RGB.
+    bool hsvInterpolation = false;
 };
 
 struct GdaldemEntry {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace quorvel {
 
@@ -57,11 +58,21 @@ ExactRgb rgbOf(std::string_view r, std::string_view g, std::string_view b) {
             numberWithin(b, 0, 255, "colour value", "0-255")};
 }
 
+ExactRgb hsvToRgb(Fraction h, const Fraction& s, const Fraction& v);
+
 // GMT's conversion, in exact arithmetic: a hue of 360 is a hue of 0.
 ExactRgb hsvOf(std::string_view hField, std::string_view sField, std::string_view vField) {
     Fraction h = numberWithin(hField, 0, 360, "hue", "0-360");
     const Fraction s = numberWithin(sField, 0, 1, "saturation", "0-1");
-    const Fraction v = numberWithin(vField, 0, 1, "value", "0-1") * Fraction(255);
+    const Fraction writtenValue = numberWithin(vField, 0, 1, "value", "0-1");
+    const Fraction v = writtenValue * Fraction(255);
+    const Hsv written{h.toDouble(), s.toDouble(), writtenValue.toDouble()};
+    ExactRgb rgb = hsvToRgb(h, s, v);
+    rgb.written = written;
+    return rgb;
+}
+
+ExactRgb hsvToRgb(Fraction h, const Fraction& s, const Fraction& v) {
     if (h == Fraction(360)) h = 0;
     if (s == Fraction(0)) return {v, v, v};
     const Fraction sector = h / Fraction(60);
@@ -138,11 +149,15 @@ Fraction heightField(std::string_view field) {
     return *height;
 }
 
-ColourModel colourModelOf(std::string_view rest) {
+// The model, and whether GMT interpolates in it: for "hsv" and "+HSV" it does, for
+// "HSV" it interpolates the HSV colours in RGB.
+ColourModel colourModelOf(std::string_view rest, bool& hsvInterpolation) {
     std::size_t i = rest.find_first_not_of(" \t");
     if (i != std::string_view::npos && rest[i] == '=') i = rest.find_first_not_of(" \t", i + 1);
     if (i == std::string_view::npos) throw LineFault{"the COLOR_MODEL comment names no colour model"};
-    const std::string model = upperCase(rest.substr(i, rest.find_first_of(" \t", i) - i));
+    const std::string_view written = rest.substr(i, rest.find_first_of(" \t", i) - i);
+    const std::string model = upperCase(written);
+    hsvInterpolation = model == "+HSV" || written == "hsv";
     if (model == "RGB" || model == "+RGB") return ColourModel::Rgb;
     if (model == "HSV" || model == "+HSV") return ColourModel::Hsv;
     if (model == "CMYK" || model == "+CMYK") throw LineFault{"the colour model CMYK is not supported"};
@@ -238,7 +253,7 @@ struct CptReader {
                 if (first == std::string_view::npos) continue;
                 if (text[first] == '#') {
                     if (const std::size_t at = text.find("COLOR_MODEL"); at != std::string_view::npos)
-                        model = colourModelOf(text.substr(at + 11));
+                        model = colourModelOf(text.substr(at + 11), cpt.hsvInterpolation);
                     continue;
                 }
                 const std::vector<std::string_view> fields = blankFields(text);
@@ -340,6 +355,103 @@ GridSlice gridSlice(const CptSlice& s, const Fraction& low, const Fraction& high
     return g;
 }
 
+// GMT's own conversions, in doubles and in GMT's order of operations, for the tables
+// it interpolates in HSV: its colours are those rounded values, so the arithmetic is
+// its own rather than exact.
+Hsv gmtHsv(const ExactRgb& colour) {
+    if (colour.written) return *colour.written;
+    const double rgb[3] = {colour.red.toDouble() / 255, colour.green.toDouble() / 255, colour.blue.toDouble() / 255};
+    int most = 0, least = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (rgb[i] > rgb[most]) most = i;
+        if (rgb[i] < rgb[least]) least = i;
+    }
+    const double spread = rgb[most] - rgb[least];
+    const double saturation = rgb[most] == 0 ? 0.0 : spread / rgb[most];
+    if (saturation == 0) return {0.0, 0.0, rgb[most]};
+    double hue = 120.0 * most + 60.0 * (rgb[(most + 1) % 3] - rgb[(most + 2) % 3]) / spread;
+    if (hue < 0) hue += 360;
+    if (hue > 360) hue -= 360;
+    return {hue, saturation, rgb[most]};
+}
+
+std::uint32_t gmtColourValue(const Hsv& c) {
+    double rgb[3] = {c.value, c.value, c.value};
+    if (c.saturation != 0) {
+        double h = c.hue;
+        while (h >= 360) h -= 360;
+        while (h < 0) h += 360;
+        h /= 60;
+        const int i = static_cast<int>(std::floor(h));
+        const double f = h - i;
+        const double v = c.value, p = v * (1 - c.saturation), q = v * (1 - c.saturation * f),
+                     t = v * (1 - c.saturation * (1 - f));
+        const double sectors[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+        std::copy(sectors[i], sectors[i] + 3, rgb);
+    }
+    std::uint32_t value = 0;
+    // Nearest, halves to even, as GMT's rint in the default rounding mode.
+    for (int k = 0; k < 3; ++k) value |= static_cast<std::uint32_t>(std::nearbyint(255 * rgb[k])) << (8 * k);
+    return value;
+}
+
+// The slices as GMT interpolates them in HSV, heights placed on the grid in doubles.
+HeightColours hsvColours(const CptTable& cpt, HeightRange grid) {
+    struct Placed {
+        double low, high;
+        Hsv lowColour, highColour;
+    };
+    const double lowest = grid.lowest, highest = grid.highest;
+    auto place = [&](const Fraction& z) {
+        const double d = z.toDouble();
+        switch (cpt.scale) {
+        case CptScale::Unit: return lowest + d * (highest - lowest);
+        case CptScale::Signed: return d < 0 ? d * -std::min(lowest, 0.0) : d * std::max(highest, 0.0);
+        case CptScale::Metres: break;
+        }
+        return d;
+    };
+    std::vector<Placed> placed;
+    for (const CptSlice& s : cpt.slices)
+        placed.push_back({place(s.low), place(s.high), gmtHsv(s.lowColour), gmtHsv(s.highColour)});
+    const Placed& first = placed.front();
+    const Placed& last = placed.back();
+    const std::uint32_t below = gmtColourValue(cpt.background ? gmtHsv(*cpt.background) : first.lowColour);
+    const std::uint32_t above = gmtColourValue(cpt.foreground ? gmtHsv(*cpt.foreground) : last.highColour);
+    auto between = [](const Placed& s, double t) {
+        auto mix = [t](double a, double b) { return a + t * (b - a); };
+        return gmtColourValue({mix(s.lowColour.hue, s.highColour.hue), mix(s.lowColour.saturation, s.highColour.saturation),
+                               mix(s.lowColour.value, s.highColour.value)});
+    };
+    HeightColours colours;
+    std::size_t s = 0;
+    for (int h = -32768; h <= 32767; ++h) {
+        std::uint32_t value;
+        if (h < first.low) {
+            value = below;
+        } else if (h > last.high) {
+            value = above;
+        } else if (h == last.high) {
+            value = between(last, 1.0);
+        } else {
+            // A height on a boundary belongs to the slice above it.
+            while (!(placed[s].low <= h && h < placed[s].high)) ++s;
+            value = between(placed[s], (h - placed[s].low) / (placed[s].high - placed[s].low));
+        }
+        colours.set(static_cast<std::int16_t>(h), value);
+    }
+    return colours;
+}
+
+// Whether a slice has one colour all through: in HSV, ends of one RGB colour can still
+// differ (hue 0 and hue 360 are both red, with the rainbow between them).
+bool paintedFlat(const CptSlice& s, bool inHsv) {
+    if (!(s.lowColour == s.highColour)) return false;
+    if (!inHsv) return true;
+    const Hsv a = gmtHsv(s.lowColour), b = gmtHsv(s.highColour);
+    return a.hue == b.hue && a.saturation == b.saturation && a.value == b.value;
+}
+
 }  // namespace
 
 bool looksLikeCpt(const std::string& text) {
@@ -391,7 +503,7 @@ ColourTableKey cptKey(const ColourTableFile::Table& table, HeightRange grid) {
             const Fraction low = onGrid(s.low, cpt.scale, grid), high = onGrid(s.high, cpt.scale, grid);
             if (!(low < high)) continue;
             key.slices.push_back({low.toDouble(), high.toDouble(), rounded(s.lowColour), rounded(s.highColour)});
-            stepped = stepped && s.lowColour == s.highColour;
+            stepped = stepped && paintedFlat(s, cpt.hsvInterpolation);
         }
         line = first.line;
         bottom = onGrid(first.low, cpt.scale, grid);
@@ -421,6 +533,7 @@ HeightColours cptColours(const ColourTableFile::Table& table, HeightRange grid) 
                 colours.set(static_cast<std::int16_t>(c.height.num()), colourValueOf(rounded(c.colour)));
         return colours;
     }
+    if (cpt.hsvInterpolation) return hsvColours(cpt, grid);
     int line = cpt.slices.front().line;
     try {
         std::vector<GridSlice> slices;

@@ -76,9 +76,10 @@ struct ReferenceCase {
 
 class GmtTableAgainstReference : public testing::TestWithParam<ReferenceCase> {};
 
-// [-1, 1] tables with a hard hinge at 0 (etopo1, geo, relief, globe; topo in HSV), a
-// [0, 1] scientific table, a table of single heights, and grids that leave a half empty
-// or hold one height.
+// [-1, 1] tables with a hard hinge at 0 (etopo1, geo, relief, globe), GMT's tables that
+// it interpolates in HSV (topo, sealand, cyclic, rainbow, nighttime), a [0, 1]
+// scientific table, a table of single heights, and grids that leave a half empty or
+// hold one height.
 TEST_P(GmtTableAgainstReference, EveryHeight) {
     const std::filesystem::path table = GmtTables / GetParam().table;
     if (!std::filesystem::exists(table)) GTEST_SKIP() << table << " is missing (package gmt-common)";
@@ -89,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, GmtTableAgainstReference,
     testing::Values(ReferenceCase{"gmt/etopo1.cpt", RealGrid}, ReferenceCase{"gmt/geo.cpt", RealGrid},
                     ReferenceCase{"gmt/relief.cpt", RealGrid}, ReferenceCase{"gmt/globe.cpt", RealGrid},
-                    ReferenceCase{"gmt/topo.cpt", RealGrid}, ReferenceCase{"SCM/batlow.cpt", RealGrid},
+                    ReferenceCase{"gmt/topo.cpt", RealGrid}, ReferenceCase{"gmt/sealand.cpt", RealGrid},
+                    ReferenceCase{"gmt/cyclic.cpt", RealGrid}, ReferenceCase{"gmt/rainbow.cpt", RealGrid},
+                    ReferenceCase{"gmt/nighttime.cpt", {-3000, 2000}}, ReferenceCase{"SCM/batlow.cpt", RealGrid},
                     ReferenceCase{"gmt/geo.cpt", {120, 4321}}, ReferenceCase{"SCM/batlow.cpt", {-7, -7}},
                     ReferenceCase{"gmt/categorical.cpt", RealGrid}));
 
@@ -154,6 +157,30 @@ TEST(ColourTableFile, HandMadeTable) {
     EXPECT_EQ(key.slices.back().high, 8000);
     EXPECT_EQ(key.below, (Rgb{10, 20, 30}));  // the grid reaches -10376 m
     EXPECT_EQ(key.above, std::nullopt);        // and no higher than 7833 m
+}
+
+// GMT interpolates a table in HSV under "hsv" and "+HSV", and in RGB under "HSV": one
+// slice from hue 0 to hue 360 is the whole rainbow, or red all the way.
+TEST(ColourTableFile, HsvTablesInterpolateInHsvAsGmtDoes) {
+    test::TempFolder folder;
+    const std::string slices = "0 0-1-1 360 360-1-1\n360 red 720 0-1-1\n720 0 1 1 800 240 1 1\nB blue\nF 120 1 0.5\n";
+    for (const char* model : {"hsv", "+HSV", "+hsv", "HSV"}) {
+        SCOPED_TRACE(model);
+        const bool inHsv = std::string(model) != "HSV";
+        const std::filesystem::path file = folder / "rainbow.cpt";
+        writeText(file, std::string("# COLOR_MODEL = ") + model + "\n" + slices);
+        expectReferenceColours(file, RealGrid);
+        const HeightColours colours = ColourTableFile::read(file).gmtColours(RealGrid);
+        EXPECT_EQ(colours.rgb(60), inHsv ? (Rgb{255, 255, 0}) : (Rgb{255, 0, 0}));
+        EXPECT_EQ(colours.rgb(180), inHsv ? (Rgb{0, 255, 255}) : (Rgb{255, 0, 0}));
+        EXPECT_EQ(colours.rgb(300), inHsv ? (Rgb{255, 0, 255}) : (Rgb{255, 0, 0}));
+        EXPECT_EQ(colours.rgb(500), (Rgb{255, 0, 0}));
+        EXPECT_EQ(colours.rgb(760), inHsv ? (Rgb{0, 255, 0}) : (Rgb{128, 0, 128}));
+        EXPECT_EQ(colours.rgb(-1), (Rgb{0, 0, 255}));
+        EXPECT_EQ(colours.rgb(801), (Rgb{0, 128, 0}));  // 127.5
+        // The key's bar runs through the rainbow; with RGB it is still not all steps.
+        EXPECT_EQ(ColourTableFile::read(file).key(RealGrid).kind, ColourTableKey::Kind::Continuous);
+    }
 }
 
 TEST(ColourTableFile, StretchedTablesAndTheirKeys) {

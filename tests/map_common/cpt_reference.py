@@ -12,6 +12,11 @@ below the first slice the B colour (else the first low colour). A table spanning
 covers LOWEST to HIGHEST; one spanning [-1, 1] has 0 at 0 m, -1 at min(LOWEST, 0) and 1
 at max(HIGHEST, 0). Tables of single heights colour those heights and give every other
 the N colour (else grey 127.5).
+
+Tables GMT interpolates in HSV (COLOR_MODEL = hsv, +HSV or +hsv) follow GMT's own rule
+instead, in doubles as GMT works it: each slice's ends in HSV (h-s-v colours as written,
+others converted by GMT's formula), the hue, saturation and value interpolated, converted
+back to RGB and rounded as rint(255 x c).
 """
 
 import bisect
@@ -111,11 +116,95 @@ def on_grid(slices, lowest, highest):
     return [(place(a), ca, place(b), cb) for a, ca, b, cb in slices]
 
 
+def interpolates_in_hsv(path):
+    for line in open(path):
+        model = re.search(r"COLOR_MODEL\s*=?\s*(\S+)", line) if line.startswith("#") else None
+        if model:
+            return model.group(1) in ("hsv", "+HSV", "+hsv")
+    return False
+
+
+def gmt_hsv_to_rgb(h, s, v):  # GMT's conversion, in doubles, to 0..1
+    if s == 0:
+        return (v, v, v)
+    while h >= 360:
+        h -= 360
+    while h < 0:
+        h += 360
+    h /= 60
+    i = math.floor(h)
+    f = h - i
+    p, q, t = v * (1 - s), v * (1 - s * f), v * (1 - s * (1 - f))
+    return [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][i]
+
+
+def gmt_rgb_to_hsv(r, g, b):  # GMT's conversion, from 0..1
+    rgb = (r, g, b)
+    imax = max(range(3), key=lambda i: (rgb[i], -i))
+    imin = min(range(3), key=lambda i: (rgb[i], i))
+    diff = rgb[imax] - rgb[imin]
+    s = 0.0 if rgb[imax] == 0 else diff / rgb[imax]
+    if s == 0:
+        return (0.0, 0.0, rgb[imax])
+    h = 120.0 * imax + 60.0 * (rgb[(imax + 1) % 3] - rgb[(imax + 2) % 3]) / diff
+    if h < 0:
+        h += 360
+    if h > 360:
+        h -= 360
+    return (h, s, rgb[imax])
+
+
+def hsv_of(fields):
+    """A colour of an HSV table as GMT holds it: h-s-v or three numbers as written,
+    anything else converted."""
+    if len(fields) == 3:
+        return tuple(float(x) for x in fields)
+    if re.fullmatch(r"[0-9.]+-[0-9.]+-[0-9.]+", fields[0].split("@")[0]):
+        return tuple(float(x) for x in fields[0].split("@")[0].split("-"))
+    return gmt_rgb_to_hsv(*(float(c) / 255 for c in colour(fields[0])))
+
+
+def hsv_colours(path, lowest, highest):
+    slices, special = [], {}
+    for line in open(path):
+        line = line.split(";")[0].strip()
+        if not line or line.startswith("#"):
+            continue
+        f = line.split()
+        if f[0] in ("B", "F", "N"):
+            special[f[0]] = hsv_of(f[1:])
+            continue
+        if len(f) in (5, 9) and f[-1] in ("L", "U", "B"):
+            f = f[:-1]
+        half = len(f) // 2
+        slices.append((float(f[0]), hsv_of(f[1:half]), float(f[half]), hsv_of(f[half + 1:])))
+    placed = on_grid(slices, lowest, highest)
+    out = bytearray()
+    for h in range(-32768, 32768):
+        if h < placed[0][0]:
+            hsv = special.get("B", placed[0][1])
+        elif h > placed[-1][2]:
+            hsv = special.get("F", placed[-1][3])
+        else:
+            a, ha, b, hb = next(s for s in placed if s[0] <= h < s[2]) if h < placed[-1][2] else placed[-1]
+            t = (h - a) / (b - a) if h < placed[-1][2] else 1.0
+            hsv = tuple(x + t * (y - x) for x, y in zip(ha, hb))
+        out += bytes(int(round(255 * c)) for c in gmt_hsv_to_rgb(*hsv))
+    return out
+
+
 def half_up(x):
     return math.floor(x + Fraction(1, 2))
 
 
 def colours(path, lowest, highest):
+    if interpolates_in_hsv(path) and read_table(path)[0]:
+        return hsv_colours(path, lowest, highest)
+    return rgb_colours(path, lowest, highest)
+
+
+def rgb_colours(path, lowest, highest):
+    """The colours by the RGB rule, whatever the table's colour model."""
     slices, singles, special = read_table(path)
     out = bytearray()
     if singles:
