@@ -1,7 +1,6 @@
 #include "map_request.h"
 
 #include "elevation_file.h"
-#include "table_colouring.h"
 
 namespace quorvel {
 
@@ -21,7 +20,6 @@ MapSettings settingsFor(const MapRequest& request) {
     chooseSampleStep(settings);
     settings.MeridianMode = request.meridianMode;
     settings.ColourScheme = request.colourScheme;
-    if (request.colourTable) settings.TableColours = request.colourTable->colours;
     return settings;
 }
 

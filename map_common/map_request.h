@@ -5,22 +5,20 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 
 namespace quorvel {
-
-struct TableColouring;
 
 // One map as the window's commands choose it: the elevation file (its name decides the
 // layout, as at start-up), and the entries of Map Size (an index into MapSizes), World
 // Map Type (MeridianMode) and Colour Scheme (ColourScheme), or the colour-table file
-// chosen in its place.
+// chosen in the scheme's place (which settingsFor leaves to be read and coloured for
+// the elevation file: MapSettings::TableColours).
 struct MapRequest {
     std::filesystem::path elevationFile;
     std::int16_t sizeEntry = StartMapSize;
     std::int16_t meridianMode = StartMeridianMode;
     std::int16_t colourScheme = StartColourScheme;
-    std::shared_ptr<const TableColouring> colourTable = nullptr;  // null: colourScheme colours the map
+    std::filesystem::path colourTable{};  // empty: colourScheme colours the map
 };
 
 // The Map Size command's two settings, as separate steps so that the window can lay
@@ -30,7 +28,7 @@ void chooseSampleStep(MapSettings& settings);
 
 // The settings the window holds once it has started on the file and been given the
 // request's choices: the start-up's file rule, then Map Size, World Map Type and
-// Colour Scheme (or the colour table).
+// Colour Scheme.
 MapSettings settingsFor(const MapRequest& request);
 
 // The index of the Map Size entry of that width, or -1.

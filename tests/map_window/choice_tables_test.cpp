@@ -116,7 +116,7 @@ TEST_F(ChoiceTablesTest, ColourSchemes) {
     // The schemes, then the colour-table command.
     ASSERT_EQ(entries("m_colours").size(), static_cast<qsizetype>(ColourSchemes.size()) + 1);
     EXPECT_EQ(entries("m_colours").back()->text(), QString::fromUtf8(ColourTableCommand.caption));
-    EXPECT_FALSE(parsed({QString("--") + ColourTableCommand.name, "relief.cpt"}).colourTable.empty());
+    EXPECT_FALSE(parsed({QString("--") + ColourTableCommand.name, "relief.cpt"}).map.colourTable.empty());
     for (std::size_t i = 0; i < ColourSchemes.size(); ++i) {
         const SchemeChoice& row = ColourSchemes[i];
         SCOPED_TRACE(row.name);

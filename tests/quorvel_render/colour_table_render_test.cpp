@@ -175,7 +175,7 @@ TEST(RenderColourTable, BadGdaldemTextAndAnUnreadableGridAreNamed) {
     ProcessResult gone = runRenderCommand({"--colours", "stretched.cpt", "--output", "map.bmp", "etopo5.raw"},
                                           folder.path());
     EXPECT_EQ(gone.exitCode, 1);
-    EXPECT_EQ(gone.err, "quorvel-render: etopo5.raw: No such file or directory\n");
+    EXPECT_EQ(gone.err, "quorvel-render: etopo5.raw: File not found\n");
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"colours.txt", "stretched.cpt"}));
 }
 

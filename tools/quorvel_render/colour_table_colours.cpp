@@ -3,31 +3,59 @@
 #include "file_error.h"
 #include "geo_functions.h"
 
+#include <functional>
 #include <future>
 #include <limits>
 
 namespace quorvel {
 
+namespace {
+
+HeightRange gridOf(const ColourTableFile& table, const std::filesystem::path& elevationPath, std::int16_t layout,
+                   bool forKey) {
+    if (!forKey && !table.needsHeightRange())
+        return {std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
+    try {
+        return elevationHeightRange(elevationPath, layout);
+    } catch (const FileError& failure) {
+        throw FileError(failure.cause(), failure.what(), elevationPath);
+    }
+}
+
+// gdal: the module's functions, or where they are being loaded; for gdaldem text only.
+std::shared_ptr<const HeightColours> coloursOf(const ColourTableFile& table, HeightRange grid,
+                                               const std::function<const GeoFunctions*()>& gdal) {
+    if (table.format() == ColourFileFormat::GmtCpt) return std::make_shared<const HeightColours>(table.gmtColours(grid));
+    // GDAL that cannot be loaded, or that fails, leaves the table unusable: said of it.
+    try {
+        return std::make_shared<const HeightColours>(gdal()->gdaldemHeightColours(table.text(), grid.lowest, grid.highest));
+    } catch (const std::runtime_error& failure) {
+        throw ColourFileError(table.fileName(), 0, failure.what());
+    }
+}
+
+}  // namespace
+
 TableColouring colourTableFor(const std::filesystem::path& tableFile, const std::filesystem::path& elevationPath,
                               std::int16_t layout, bool forKey) {
     ColourTableFile table = ColourTableFile::read(tableFile);
-    const bool byGdal = table.format() == ColourFileFormat::GdaldemText;
     // Loading GDAL and its libraries takes longer than anything else here: it goes on
     // while the grid is read.
     std::future<const GeoFunctions*> gdal;
-    if (byGdal) gdal = std::async(std::launch::async, [] { return &geoFunctions(); });
-    HeightRange grid{std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()};
-    if (forKey || table.needsHeightRange()) {
-        try {
-            grid = elevationHeightRange(elevationPath, layout);
-        } catch (const FileError& failure) {
-            throw FileError(failure.cause(), failure.what(), elevationPath);
-        }
-    }
-    auto colours = byGdal ? std::make_shared<const HeightColours>(
-                                gdal.get()->gdaldemHeightColours(table.text(), grid.lowest, grid.highest))
-                          : std::make_shared<const HeightColours>(table.gmtColours(grid));
+    if (table.format() == ColourFileFormat::GdaldemText)
+        gdal = std::async(std::launch::async, [] { return &geoFunctions(); });
+    const HeightRange grid = gridOf(table, elevationPath, layout, forKey);
+    auto colours = coloursOf(table, grid, [&] { return gdal.get(); });
     return {std::move(table), grid, std::move(colours)};
+}
+
+std::future<TableColouring> colourTableBeside(const std::filesystem::path& tableFile,
+                                              const std::filesystem::path& elevationPath, std::int16_t layout) {
+    return std::async(std::launch::async, [table = ColourTableFile::read(tableFile), elevationPath, layout]() mutable {
+        const HeightRange grid = gridOf(table, elevationPath, layout, false);
+        auto colours = coloursOf(table, grid, [] { return &geoFunctions(); });
+        return TableColouring{std::move(table), grid, std::move(colours)};
+    });
 }
 
 }  // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 
 namespace quorvel {
 
@@ -19,5 +20,10 @@ namespace quorvel {
 // file cannot be read, std::runtime_error when GDAL cannot be loaded or fails.
 TableColouring colourTableFor(const std::filesystem::path& tableFile, const std::filesystem::path& elevationPath,
                               std::int16_t layout, bool forKey);
+
+// The same without a key, the table read and checked at once (its faults thrown here)
+// and the rest done on a thread of its own, so that the caller can draw meanwhile.
+std::future<TableColouring> colourTableBeside(const std::filesystem::path& tableFile,
+                                              const std::filesystem::path& elevationPath, std::int16_t layout);
 
 }  // namespace quorvel

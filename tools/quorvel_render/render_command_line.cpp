@@ -169,7 +169,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             return usageError("--scheme and --" + std::string(ColourTableCommand.name) +
                               " both choose the map's colours; give one of them");
         if (parser.value(colours).isEmpty()) return usageError("--" + std::string(ColourTableCommand.name) + " FILE is empty");
-        options.colourTable = localPath(parser.value(colours));
+        options.map.colourTable = localPath(parser.value(colours));
     }
     for (const QString& value : parser.values(grid)) {
         const auto row = rowNamed(GridSpacings, value);

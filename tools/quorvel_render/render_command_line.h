@@ -19,7 +19,6 @@ enum class ImageFileType { Bmp, Png, GeoTiff };
 // What one run draws and where it goes, in the settings' own terms.
 struct RenderOptions {
     MapRequest map;
-    std::filesystem::path colourTable;  // a colour-table file in place of map.colourScheme, if not empty
     std::vector<std::int16_t> grids;  // Add Grid entries, in the order given
     std::filesystem::path output;
     ImageFileType outputType = ImageFileType::Bmp;
