@@ -3,8 +3,8 @@
 # (bench/relief-26.txt), against `gdaldem color-relief` with the same table on the same
 # grid (the real ETOPO5 grid as an Int16 GeoTIFF), both whole processes, input and
 # output in memory (/dev/shm):
-#  1. gdaldem's wall time, and quorvel-render's today with scheme 7, whose per-sample
-#     look-up is the one a table's colours would take (hyperfine, one run);
+#  1. gdaldem's wall time, quorvel-render's with scheme 7 (the same per-sample look-up
+#     without a table to make) and with --colours and the table (hyperfine, medians);
 #  2. the parts of a table: reading it, colours, the elevation file's extremes
 #     (colour_table_bench);
 #  3. loading GDAL through a module and building the table, alone and beside a
@@ -49,9 +49,13 @@ echo
 echo "== Whole processes, 4320 x 2160, input and output in $work"
 hyperfine -N --warmup 3 --min-runs 20 --export-csv "$work/times.csv" \
   -n gdaldem "gdaldem color-relief -q -of BMP $work/etopo5.tif $table $work/gdal.bmp" \
-  -n quorvel-render "$bin/quorvel-render --size 4320x2160 --centre 0 --scheme 7 --output $work/quorvel.bmp $data"
+  -n quorvel-render "$bin/quorvel-render --size 4320x2160 --centre 0 --scheme 7 --output $work/quorvel.bmp $data" \
+  -n quorvel-render-colours "$bin/quorvel-render --size 4320x2160 --centre 0 --colours $table --output $work/table.bmp $data"
 gdal_ms=$(awk -F, '$1 == "gdaldem" { print $4 * 1000 }' "$work/times.csv")
 render_ms=$(awk -F, '$1 == "quorvel-render" { print $4 * 1000 }' "$work/times.csv")
+colours_ms=$(awk -F, '$1 == "quorvel-render-colours" { print $4 * 1000 }' "$work/times.csv")
+awk -v g="$gdal_ms" -v c="$colours_ms" 'BEGIN {
+  printf "quorvel-render --colours: %.1f ms, %.2f x gdaldem (target at most 0.40)\n", c, c / g }'
 echo
 
 echo "== The parts of a table"
