@@ -1,5 +1,6 @@
 #include "colour_table_colours.h"
 
+#include "error.h"
 #include "file_error.h"
 #include "geo_functions.h"
 
@@ -18,7 +19,8 @@ HeightRange gridOf(const ColourTableFile& table, const std::filesystem::path& el
     try {
         return elevationHeightRange(elevationPath, layout);
     } catch (const FileError& failure) {
-        throw FileError(failure.cause(), failure.what(), elevationPath);
+        // Said as the drawing would say it, had it read the file first.
+        throw FileError(failure.cause(), systemError(failure.cause()).what(), elevationPath);
     }
 }
 
@@ -51,11 +53,20 @@ TableColouring colourTableFor(const std::filesystem::path& tableFile, const std:
 
 std::future<TableColouring> colourTableBeside(const std::filesystem::path& tableFile,
                                               const std::filesystem::path& elevationPath, std::int16_t layout) {
-    return std::async(std::launch::async, [table = ColourTableFile::read(tableFile), elevationPath, layout]() mutable {
+    ColourTableFile file = ColourTableFile::read(tableFile);
+    const bool byGdal = file.format() == ColourFileFormat::GdaldemText;
+    auto colour = [table = std::move(file), elevationPath, layout]() mutable {
         const HeightRange grid = gridOf(table, elevationPath, layout, false);
         auto colours = coloursOf(table, grid, [] { return &geoFunctions(); });
         return TableColouring{std::move(table), grid, std::move(colours)};
-    });
+    };
+    // A GMT table's colours take a few milliseconds: ready before the drawing starts.
+    if (!byGdal) {
+        std::promise<TableColouring> ready;
+        ready.set_value(colour());
+        return ready.get_future();
+    }
+    return std::async(std::launch::async, std::move(colour));
 }
 
 }  // namespace quorvel

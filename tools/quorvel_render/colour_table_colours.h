@@ -21,8 +21,9 @@ namespace quorvel {
 TableColouring colourTableFor(const std::filesystem::path& tableFile, const std::filesystem::path& elevationPath,
                               std::int16_t layout, bool forKey);
 
-// The same without a key, the table read and checked at once (its faults thrown here)
-// and the rest done on a thread of its own, so that the caller can draw meanwhile.
+// The same without a key, the table read and checked at once (its faults thrown here);
+// gdaldem text's colours made on a thread of its own, where GDAL loads, so that the
+// caller can draw meanwhile, a GMT table's at once (the future is then ready).
 std::future<TableColouring> colourTableBeside(const std::filesystem::path& tableFile,
                                               const std::filesystem::path& elevationPath, std::int16_t layout);
 

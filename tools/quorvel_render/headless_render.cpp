@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <new>
 
@@ -46,6 +47,10 @@ void recolour(ImageSurface& surface, const MapSampling& sampling, const HeightCo
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface,
              std::future<TableColouring>* colourTable) {
     // GDAL loads for as long as a large map takes to draw: the two go side by side.
+    if (colourTable && colourTable->wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        settings.TableColours = colourTable->get().colours;
+        colourTable = nullptr;
+    }
     if (colourTable) settings.TableColours = storedValues();
     // The surface's own type, final, so that every sample's plot is a direct write.
     BasicMapRenderer<TerminalSurface> renderer(settings, surface);
