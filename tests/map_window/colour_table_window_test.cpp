@@ -38,16 +38,7 @@ protected:
         return file;
     }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget() && !window_->isActiveWindow()) {
-            QApplication::setActiveWindow(window_.get());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 2000));
-        }
-        QWidget* target = QApplication::activePopupWidget();
-        if (!target) target = QApplication::focusWidget();
-        if (!target) target = window_.get();
-        QTest::keyClick(target, key, modifiers);
-    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { pressKey(key, modifiers); }
 
     // Alt+C, T, and the file's name typed into the dialog that opens, then Return.
     // True when the dialog came and went.
