@@ -382,7 +382,9 @@ std::uint32_t gmtColourValue(const Hsv& c) {
         while (h >= 360) h -= 360;
         while (h < 0) h += 360;
         h /= 60;
-        const int i = static_cast<int>(std::floor(h));
+        // A hue a hair below 360 cannot make a sixth sector, but an index is kept in
+        // its table whatever the rounding.
+        const int i = std::min(static_cast<int>(std::floor(h)), 5);
         const double f = h - i;
         const double v = c.value, p = v * (1 - c.saturation), q = v * (1 - c.saturation * f),
                      t = v * (1 - c.saturation * (1 - f));
