@@ -17,15 +17,16 @@ for tool in xdotool Xvfb openbox import tesseract xwininfo xprop; do
 done
 
 "$TOOL" write "$WORK/etopo5.raw"
-# Stretched over the file's heights, B and F, names and r/g/b colours.
+# Stretched over the file's heights, B and F, names and r/g/b colours; no grey, which
+# would read as the menu bar's where the map meets it.
 cat >"$WORK/relief.cpt" <<'CPT'
 # COLOR_MODEL = RGB
 -1 0/0/90 -0.5 steelblue
 -0.5 steelblue 0 200/230/255
 0 darkgreen 0.5 220/200/120
-0.5 220/200/120 1 white
-B black
-F white
+0.5 220/200/120 1 255/250/225
+B 0/0/60
+F 255/250/225
 CPT
 printf '0 red 100 blue\n100 red 50 blue\n' >"$WORK/bad.cpt"
 timeout 60 env QT_QPA_PLATFORM=offscreen "$RENDER" --size 1024x512 --colours "$WORK/relief.cpt" \
