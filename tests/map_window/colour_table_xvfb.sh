@@ -56,10 +56,11 @@ start_program
 
 echo "--- A GMT table by the file dialog, by keys"
 choose_table "$WORK/relief.cpt"
-wait_until 30 drawing_done || fail "the drawing with the table did not end"
-wait_until 20 reads "$WINDOW" 'KEY' || fail "no key shown with the table"
-# Opening the Colour Scheme menu hides the key: the whole map shows, quorvel-render's.
-open_menu alt+c
+wait_until 30 reads "$WINDOW" 'KEY' || fail "no key shown with the table"
+# The Colour Scheme menu opens again once the drawing has ended, and opening it hides
+# the key: the whole map shows, quorvel-render's.
+scheme_menu_opens() { key alt+c; wait_until 2 menu_open; }
+wait_until 60 scheme_menu_opens || fail "the drawing with the table did not end"
 close_menus
 wait_until 30 shows_map "$WORK/map.png" || fail "the window's map is not quorvel-render's for the same table"
 echo "the table's map drawn, its key shown, then hidden by the menu"
