@@ -74,6 +74,15 @@ struct SwitchChoice {
 };
 inline constexpr SwitchChoice ShadedReliefSwitch{"Shaded &Relief", "shade"};
 
+// Colour Scheme's entry after the schemes, below a separator line: not a scheme but a
+// command that asks for a colour-table file (a GMT CPT or gdaldem colour text) and
+// colours the map with it in place of a scheme. The command line's option is the name.
+struct CommandChoice {
+    const char* caption;
+    const char* name;
+};
+inline constexpr CommandChoice ColourTableCommand{"Colour &Table from File...", "colours"};
+
 // What every run starts with: 1024 x 512, centre meridian 180, the first scheme, no grid.
 inline constexpr std::int16_t StartMapSize = 2;
 inline constexpr std::int16_t StartMeridianMode = 0;

@@ -1,4 +1,5 @@
 // The GDAL side of quorvel-render, built as the module that geoFunctions() loads.
+#include "gdaldem_colours.h"
 #include "geo_functions.h"
 
 #include <cpl_conv.h>
@@ -82,7 +83,7 @@ std::string geographicWkt() {
     return wkt;
 }
 
-const GeoFunctions functions{encodeGeoTiff, geographicWkt};
+const GeoFunctions functions{encodeGeoTiff, geographicWkt, gdaldemHeightColours};
 
 }  // namespace
 }  // namespace quorvel
