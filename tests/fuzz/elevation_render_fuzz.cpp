@@ -1,7 +1,7 @@
 // Arbitrary bytes as an elevation file of either layout, drawn by the real drawing pass
-// on the in-memory surface. The first bytes pick the layout, scheme, meridian and size;
-// the rest are the file's records, however short or odd. The meridian byte's other bits
-// pick the projection and a centre longitude.
+// on the in-memory surface. The first bytes pick the layout, scheme, meridian, shading
+// and size; the rest are the file's records, however short or odd. The meridian byte's
+// other bits pick the projection and a centre longitude.
 #include "image_surface.h"
 #include "map_request.h"
 #include "render_map.h"
@@ -32,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The menu has no index beyond 8, but the routine must cope with any.
     const auto scheme = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
     const std::int16_t mode = data[2] & 1;
-    const auto projection = static_cast<quorvel::WorldProjection>((data[2] >> 1) & 3);
-    const int centreStep = data[2] >> 3;  // 0: the meridian entry's own centre
+    const bool shaded = (data[2] & 2) != 0;
+    const auto projection = static_cast<quorvel::WorldProjection>((data[2] >> 2) & 3);
+    const int centreStep = data[2] >> 4;  // 0: the meridian entry's own centre
     // Mostly small maps: the largest one's pass is slow for a fuzzer.
     const auto sizeEntry = static_cast<std::int16_t>((data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5);
 
@@ -42,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data + 4, 1, size - 4, out);
         std::fclose(out);
     }
-    quorvel::MapRequest request{path, sizeEntry, mode, scheme};
+    quorvel::MapRequest request{path, sizeEntry, mode, scheme, shaded};
     request.projection = projection;
-    if (centreStep != 0) request.centreLongitude = centreStep * 11.25 - 180.0;
+    if (centreStep != 0) request.centreLongitude = centreStep * 22.5 - 180.0;
     quorvel::MapSettings settings = quorvel::settingsFor(request);
     quorvel::ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
     quorvel::MapRenderer(settings, surface).RenderMap();

@@ -1,5 +1,6 @@
 #include "headless_render.h"
 
+#include "colour_table_colours.h"
 #include "command_line.h"
 #include "geo_functions.h"
 #include "grid_overlay.h"
@@ -14,7 +15,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,10 +26,49 @@
 
 namespace quorvel {
 
-void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface) {
+namespace {
+
+// Each height's own 16 bits as its colour value: a picture of the stored values.
+std::shared_ptr<const HeightColours> storedValues() {
+    std::vector<std::uint32_t> values(HeightColours::Count);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i);
+    return std::make_shared<const HeightColours>(std::move(values));
+}
+
+// The pixels the pass drew with storedValues(), each coloured by the table.
+void recolour(ImageSurface& surface, const MapSampling& sampling, const HeightColours& colours) {
+    const std::size_t rows = std::min<std::size_t>(sampling.rows.size(), static_cast<std::size_t>(surface.height()));
+    const std::size_t columns = std::min<std::size_t>(sampling.cells.size(), static_cast<std::size_t>(surface.width()));
+    std::uint32_t* pixels = surface.argbData();
+    for (std::size_t y = 0; y < rows; ++y) {
+        std::uint32_t* row = pixels + y * static_cast<std::size_t>(surface.width());
+        for (std::size_t x = 0; x < columns; ++x)
+            row[x] = argbFromColour(colours[static_cast<std::int16_t>(colourFromArgb(row[x]) & 0xFFFFu)]);
+    }
+}
+
+}  // namespace
+
+void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface,
+             std::future<TableColouring>* colourTable) {
+    // GDAL loads for as long as a large map takes to draw: the two go side by side. A
+    // projected map waits for the table instead, as its pixels outside the world hold
+    // no stored value to colour afterwards.
+    if (colourTable && (isProjectedMap(settings) ||
+                        colourTable->wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        settings.TableColours = colourTable->get().colours;
+        colourTable = nullptr;
+    }
+    if (colourTable) settings.TableColours = storedValues();
     // The surface's own type, final, so that every sample's plot is a direct write.
-    BasicMapRenderer<TerminalSurface>(settings, surface).RenderMap();
+    BasicMapRenderer<TerminalSurface> renderer(settings, surface);
+    renderer.RenderMap();
     if (!surface.errors().empty()) return;
+    if (colourTable) {
+        const TableColouring table = colourTable->get();
+        settings.TableColours = table.colours;
+        recolour(surface, renderer.sampling(), *table.colours);
+    }
     for (std::int16_t grid : options.grids) layGrid(settings, surface, grid, projectionOf(settings));
 }
 
@@ -123,9 +165,12 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             ReplacingFile::check(file);
         }
         MapSettings settings = settingsFor(options.map);
+        std::future<TableColouring> colourTable;
+        if (!options.map.colourTable.empty())
+            colourTable = colourTableBeside(options.map.colourTable, settings.ElevationPath, settings.FileLayout);
         const std::unique_ptr<TerminalSurface> picture = pictureFor(settings, errIsTerminal ? &err : nullptr);
         TerminalSurface& surface = *picture;
-        drawMap(settings, options, surface);
+        drawMap(settings, options, surface, colourTable.valid() ? &colourTable : nullptr);
         surface.endProgressLine();
         if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
 
@@ -136,6 +181,9 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
         }
         out.commit();
+    } catch (const ColourFileError& bad) {
+        err << RenderProgramName << ": " << bad.what() << '\n';
+        return 1;
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colour_table_colours.h"
 #include "geo_reference.h"
 #include "image_surface.h"
 #include "map_settings.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,8 +20,11 @@
 namespace quorvel {
 
 // Display Map and then Add Grid for each grid asked for, on the surface. The pass's
-// error, if it failed, is what the surface was shown; no grid is laid after one.
-void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);
+// error, if it failed, is what the surface was shown; no grid is laid after one. With
+// a colour table still being made, the pass draws each sample's stored value and the
+// table, once there, colours the picture before the grids.
+void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface,
+             std::future<TableColouring>* colourTable = nullptr);
 
 // Where the map drawn with these settings lies: the plate carree maps in latitude and
 // longitude, the projected ones in their projection's metres.
