@@ -5,6 +5,7 @@
 #include "grid_overlay.h"
 #include "map_request.h"
 #include "map_sampling.h"
+#include "render_map.h"
 #include "render_test_support.h"
 #include "temp_folder.h"
 
@@ -113,6 +114,69 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"GdaldemTextWithPercentagesLargest", false, "colours.txt", GdaldemText,
                   {"--size", "4320x2160"}, 5, 0, {}},
         TableCase{"GdaldemTextOnTheDatLayout", true, "colours.txt", GdaldemText, {"--size", "1024x512"}, 2, 0, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PassCase {
+    const char* name;
+    const char* tableName;
+    std::string tableText;  // empty: tableName is a file of GMT's own
+    QStringList options;
+    MapRequest request;  // its file is set by the test
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderColourTableThroughThePass : public ::testing::TestWithParam<PassCase> {};
+
+// Shaded and projected maps colour by the table in the pass itself, as the window's
+// pass does given the file's colours: shading mixes colours, and the pixels outside the
+// world are no samples, so neither can be coloured after the drawing.
+TEST_P(RenderColourTableThroughThePass, DrawsAsTheWindowsPassWithTheTable) {
+    const PassCase& c = GetParam();
+    TempFolder folder;
+    std::filesystem::path table = c.tableName;
+    std::string text = c.tableText;
+    if (text.empty()) {
+        std::ifstream in(table, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    } else {
+        table = folder / c.tableName;
+        writeText(table, text);
+    }
+    const auto output = folder / "map.png";
+
+    ProcessResult run = runRenderCommand(QStringList(c.options) << "--colours" << pathArgument(table) << "--output"
+                                                                << pathArgument(output) << pathArgument(fullWideFile()),
+                                         folder.path());
+
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    MapRequest request = c.request;
+    request.elevationFile = fullWideFile();
+    MapSettings settings = settingsFor(request);
+    const HeightRange grid = elevationHeightRange(request.elevationFile, settings.FileLayout);
+    settings.TableColours = std::make_shared<const HeightColours>(expectedColours(table.string(), text, grid));
+    ImageSurface expected(settings.MapWidth, settings.MapWidth / 2);
+    MapRenderer(settings, expected).RenderMap();
+    ASSERT_TRUE(expected.errors().empty()) << expected.errors().front();
+    EXPECT_TRUE(sameAsImageFile(expected, output));
+}
+
+MapRequest passRequest(WorldProjection projection, bool shaded) {
+    MapRequest request{{}, 1, StartMeridianMode, StartColourScheme, shaded};
+    request.projection = projection;
+    return request;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RenderColourTableThroughThePass,
+    ::testing::Values(
+        PassCase{"ShadedGdaldemText", "colours.txt", GdaldemText, {"--size", "800x400", "--shade"},
+                 passRequest(WorldProjection::PlateCarree, true)},
+        PassCase{"RobinsonGdaldemText", "colours.txt", GdaldemText, {"--size", "800x400", "--projection", "robinson"},
+                 passRequest(WorldProjection::Robinson, false)},
+        PassCase{"ShadedRobinsonGmtEtopo1", "/usr/share/gmt/cpt/gmt/etopo1.cpt", "",
+                 {"--size", "800x400", "--projection", "robinson", "--shade"},
+                 passRequest(WorldProjection::Robinson, true)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const std::vector<std::uint8_t> OldPicture{'o', 'l', 'd', ' ', 'm', 'a', 'p'};

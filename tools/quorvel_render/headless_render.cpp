@@ -52,9 +52,10 @@ void recolour(ImageSurface& surface, const MapSampling& sampling, const HeightCo
 void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface,
              std::future<TableColouring>* colourTable) {
     // GDAL loads for as long as a large map takes to draw: the two go side by side. A
-    // projected map waits for the table instead, as its pixels outside the world hold
-    // no stored value to colour afterwards.
-    if (colourTable && (isProjectedMap(settings) ||
+    // shaded or projected map waits for the table instead: shading mixes the stored
+    // values into colours that are no heights, and a projected map's pixels outside the
+    // world hold no stored value to colour afterwards.
+    if (colourTable && (settings.ShadedRelief || isProjectedMap(settings) ||
                         colourTable->wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
         settings.TableColours = colourTable->get().colours;
         colourTable = nullptr;
