@@ -27,10 +27,13 @@ namespace {
 
 enum class BandState : unsigned char { Waiting, Made, Failed };
 
-// What the workers share, under one lock.
+// What the workers share, under one lock. Each wake-up goes to whoever can go on: a
+// freed slot to one worker, the next band to be used to the caller; waking every thread
+// at every band costs more than the bands of a BMP take to make.
 struct Shared {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable workerWakes;
+    std::condition_variable callerWakes;
     std::vector<BandState> state;
     std::vector<std::exception_ptr> failure;
     int nextToMake = 0;
@@ -62,7 +65,7 @@ void makeOne(Shared& shared, std::unique_lock<std::mutex>& held, const BandPipel
     } else {
         shared.state[band] = BandState::Made;
     }
-    shared.changed.notify_all();
+    if (band == shared.nextToUse) shared.callerWakes.notify_one();
 }
 
 }  // namespace
@@ -77,7 +80,9 @@ void BandPipeline::run(const Make& make, const Use& use, Reported reported) cons
     auto worker = [&](int number) {
         std::unique_lock held(shared.lock);
         for (;;) {
-            shared.changed.wait(held, [&] { return shared.canStartOne(bands_, slotCount_) || shared.nothingLeftToStart(bands_); });
+            shared.workerWakes.wait(held, [&] {
+                return shared.canStartOne(bands_, slotCount_) || shared.nothingLeftToStart(bands_);
+            });
             if (!shared.canStartOne(bands_, slotCount_)) return;
             const int band = shared.nextToMake++;
             makeOne(shared, held, make, band, band % slotCount_, number, stopAtFailure);
@@ -90,7 +95,7 @@ void BandPipeline::run(const Make& make, const Use& use, Reported reported) cons
             std::lock_guard guard(shared.lock);
             shared.stopped = true;
         }
-        shared.changed.notify_all();
+        shared.workerWakes.notify_all();
         helpers.clear();  // joins
     };
     try {
@@ -111,13 +116,13 @@ void BandPipeline::run(const Make& make, const Use& use, Reported reported) cons
                     held.lock();
                 }
                 ++shared.nextToUse;
-                shared.changed.notify_all();  // a slot is free again
+                shared.workerWakes.notify_one();  // a slot is free again
             } else if (shared.canStartOne(bands_, slotCount_)) {
                 // Nothing to write yet: the caller makes a band too.
                 const int next = shared.nextToMake++;
                 makeOne(shared, held, make, next, next % slotCount_, 0, stopAtFailure);
             } else {
-                shared.changed.wait(held);
+                shared.callerWakes.wait(held);
             }
         }
         held.unlock();
