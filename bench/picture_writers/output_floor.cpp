@@ -4,8 +4,11 @@
 // quorvel-render's BMP path is measured against.
 //
 //   output-floor ELEVATION_FILE OUTPUT.bmp [THREADS]
-// THREADS (default 1; 0 for every core) read and colour bands of rows side by side into
-// one buffer in the file's layout, which one write(2) hands to the system.
+// THREADS (default 1; 0 for every core) take bands of 64 rows in turn: each reads its
+// band's records into a buffer of its own, colours them into another in the file's
+// layout and writes that at its place in the file (pwrite). Small buffers used again and
+// again, because on this machine fresh memory costs more than the work itself: one
+// buffer of the whole file, filled and written at once, takes twice as long.
 
 #include "bmp_writer.h"
 #include "elevation_colour.h"
@@ -14,6 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,38 +59,44 @@ int main(int argc, char** argv) {
 
     const int in = ::open(argv[1], O_RDONLY | O_CLOEXEC);
     if (in < 0) fail("cannot open", argv[1]);
-    const std::size_t rowBytes = bmpRowBytes(Width);
-    std::vector<std::uint8_t> file(BmpHeaderSize + rowBytes * Height);
+    const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out < 0) fail("cannot create", argv[2]);
     const auto header = bmpHeader(Width, Height, 3937);
-    std::memcpy(file.data(), header.data(), header.size());
+    if (::write(out, header.data(), header.size()) != static_cast<ssize_t>(header.size())) fail("cannot write", argv[2]);
 
-    auto band = [&](int first, int end) {
-        std::vector<std::int16_t> records(static_cast<std::size_t>(end - first) * WideRecordValues);
-        const auto bytes = records.size() * sizeof(std::int16_t);
-        if (::pread(in, records.data(), bytes, static_cast<off_t>(first) * WideRecordLength) !=
-            static_cast<ssize_t>(bytes))
-            fail("cannot read", argv[1]);
-        for (int y = first; y < end; ++y) {
-            const std::int16_t* record = records.data() + static_cast<std::size_t>(y - first) * WideRecordValues;
-            std::uint8_t* out = file.data() + BmpHeaderSize + static_cast<std::size_t>(Height - 1 - y) * rowBytes;
-            for (int x = 0; x < Width; ++x, out += 3) {
-                const std::uint32_t c = table[static_cast<std::uint16_t>(record[x])];
-                out[0] = static_cast<std::uint8_t>(c);
-                out[1] = static_cast<std::uint8_t>(c >> 8);
-                out[2] = static_cast<std::uint8_t>(c >> 16);
+    constexpr int BandRows = 64;
+    const std::size_t rowBytes = bmpRowBytes(Width);
+    std::atomic<int> nextBand{0};
+    auto work = [&] {
+        std::vector<std::int16_t> records(static_cast<std::size_t>(BandRows) * WideRecordValues);
+        std::vector<std::uint8_t> pixels(BandRows * rowBytes);
+        for (int band; (band = nextBand++) * BandRows < Height;) {
+            const int first = band * BandRows, end = std::min(Height, first + BandRows);
+            const auto bytes = static_cast<std::size_t>(end - first) * WideRecordLength;
+            if (::pread(in, records.data(), bytes, static_cast<off_t>(first) * WideRecordLength) !=
+                static_cast<ssize_t>(bytes))
+                fail("cannot read", argv[1]);
+            for (int y = first; y < end; ++y) {
+                const std::int16_t* record = records.data() + static_cast<std::size_t>(y - first) * WideRecordValues;
+                std::uint8_t* to = pixels.data() + static_cast<std::size_t>(end - 1 - y) * rowBytes;
+                for (int x = 0; x < Width; ++x, to += 3) {
+                    const std::uint32_t c = table[static_cast<std::uint16_t>(record[x])];
+                    to[0] = static_cast<std::uint8_t>(c);
+                    to[1] = static_cast<std::uint8_t>(c >> 8);
+                    to[2] = static_cast<std::uint8_t>(c >> 16);
+                }
             }
+            // The file's rows run bottom-up: this band ends where the rows below it start.
+            const auto length = static_cast<std::size_t>(end - first) * rowBytes;
+            const auto at = BmpHeaderSize + static_cast<std::size_t>(Height - end) * rowBytes;
+            if (::pwrite(out, pixels.data(), length, static_cast<off_t>(at)) != static_cast<ssize_t>(length))
+                fail("cannot write", argv[2]);
         }
     };
     std::vector<std::jthread> workers;
-    const int rowsPerThread = (Height + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(band, std::min(Height, t * rowsPerThread), std::min(Height, (t + 1) * rowsPerThread));
-    band(0, std::min(Height, rowsPerThread));
+    for (int t = 1; t < threads; ++t) workers.emplace_back(work);
+    work();
     workers.clear();
     ::close(in);
-
-    const int out = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) fail("cannot create", argv[2]);
-    if (::write(out, file.data(), file.size()) != static_cast<ssize_t>(file.size())) fail("cannot write", argv[2]);
     if (::close(out) != 0) fail("cannot write", argv[2]);
 }
