@@ -7,26 +7,20 @@
 // A block is stripN (strips of N rows) or tileN (tiles of N x N). Prints one CSV line a
 // combination.
 
+#include "choice_lists.h"
 #include "geotiff_writer.h"
 #include "real_map.h"
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace quorvel;
 
 namespace {
-
-std::vector<std::string> split(const std::string& list) {
-    std::vector<std::string> items;
-    std::stringstream in(list);
-    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
-    return items;
-}
 
 GeoTiffCompression compressionOf(const std::string& predictor, const std::string& level, const std::string& block) {
     GeoTiffCompression c;
@@ -46,38 +40,22 @@ GeoTiffCompression compressionOf(const std::string& predictor, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: geotiff-choices ELEVATION_FILE [--schemes LIST] [--predictors LIST] "
-                             "[--levels LIST] [--blocks LIST] [--threads LIST]\n");
-        return 2;
-    }
-    std::string schemes = "0,2,7,8", predictors = "1,2", levels = "1,6", blocks = "strip1,strip16,tile256",
-                threads = "1,2,0";
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        std::string* value = option == "--schemes"      ? &schemes
-                             : option == "--predictors" ? &predictors
-                             : option == "--levels"     ? &levels
-                             : option == "--blocks"     ? &blocks
-                             : option == "--threads"    ? &threads
-                                                        : nullptr;
-        if (!value) {
-            std::fprintf(stderr, "geotiff-choices: unknown option %s\n", option.c_str());
-            return 2;
-        }
-        *value = argv[i + 1];
-    }
+    std::map<std::string, std::string> lists = {{"--schemes", "0,2,7,8"}, {"--predictors", "1,2"},
+                                                {"--levels", "1,6"}, {"--blocks", "strip1,strip16,tile256"},
+                                                {"--threads", "1,2,0"}};
+    if (!bench::readChoiceLists(argc, argv, lists)) return 2;
+    using bench::split;
     // The largest map's place, as quorvel-render gives it at centre meridian 0.
     const GeoReference place{{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, "EPSG:4326"};
 
     std::printf("scheme,predictor,level,block,threads,bytes,ms\n");
-    for (const std::string& scheme : split(schemes)) {
+    for (const std::string& scheme : split(lists["--schemes"])) {
         const ImageSurface map = bench::realMap(argv[1], static_cast<std::int16_t>(std::stoi(scheme)));
         const PictureRows rows = rowsOfArgbPicture(map.argbData(), map.width(), map.height());
-        for (const std::string& predictor : split(predictors))
-            for (const std::string& level : split(levels))
-                for (const std::string& block : split(blocks))
-                    for (const std::string& count : split(threads)) {
+        for (const std::string& predictor : split(lists["--predictors"]))
+            for (const std::string& level : split(lists["--levels"]))
+                for (const std::string& block : split(lists["--blocks"]))
+                    for (const std::string& count : split(lists["--threads"])) {
                         const GeoTiffCompression c = compressionOf(predictor, level, block);
                         std::size_t bytes = 0;
                         double best = 1e30;

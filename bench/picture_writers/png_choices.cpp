@@ -6,14 +6,15 @@
 //               [--threads 0]
 // Prints one CSV line a combination.
 
+#include "choice_lists.h"
 #include "png_writer.h"
 #include "real_map.h"
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,6 @@ namespace {
 
 const std::vector<std::string> FilterNames = {"none", "sub", "up", "average", "paeth", "adaptive"};
 const std::vector<std::string> StrategyNames = {"default", "filtered", "rle"};
-
-std::vector<std::string> split(const std::string& list) {
-    std::vector<std::string> items;
-    std::stringstream in(list);
-    for (std::string item; std::getline(in, item, ',');) items.push_back(item);
-    return items;
-}
 
 int indexIn(const std::vector<std::string>& names, const std::string& name) {
     const auto found = std::find(names.begin(), names.end(), name);
@@ -65,39 +59,26 @@ Outcome encode(const PictureRows& rows, const PngCompression& compression, int t
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc % 2 != 0) {
-        std::fprintf(stderr, "usage: png-choices ELEVATION_FILE [--schemes LIST] [--filters LIST] "
-                             "[--strategies LIST] [--levels LIST] [--bands-kib LIST] [--threads N]\n");
-        return 2;
-    }
-    std::string schemes = "0,2,7,8", filters = "none,sub,up,average,paeth,adaptive", strategies = "default,filtered,rle",
-                levels = "1,2,3,4,5,6,9", bands = "512", threads = "0";
-    for (int i = 2; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        std::string* value = option == "--schemes"      ? &schemes
-                             : option == "--filters"    ? &filters
-                             : option == "--strategies" ? &strategies
-                             : option == "--levels"     ? &levels
-                             : option == "--bands-kib"  ? &bands
-                             : option == "--threads"    ? &threads
-                                                        : nullptr;
-        if (!value) {
-            std::fprintf(stderr, "png-choices: unknown option %s\n", option.c_str());
-            return 2;
-        }
-        *value = argv[i + 1];
-    }
+    std::map<std::string, std::string> lists = {{"--schemes", "0,2,7,8"},
+                                                {"--filters", "none,sub,up,average,paeth,adaptive"},
+                                                {"--strategies", "default,filtered,rle"},
+                                                {"--levels", "1,2,3,4,5,6,9"},
+                                                {"--bands-kib", "512"},
+                                                {"--threads", "0"}};
+    if (!bench::readChoiceLists(argc, argv, lists)) return 2;
+    using bench::split;
+    const std::string threads = lists["--threads"];
 
     std::printf("scheme,filter,strategy,level,band_kib,threads,bytes,ms\n");
-    for (const std::string& scheme : split(schemes)) {
+    for (const std::string& scheme : split(lists["--schemes"])) {
         const ImageSurface map = bench::realMap(argv[1], static_cast<std::int16_t>(std::stoi(scheme)));
         const PictureRows rows = rowsOfArgbPicture(map.argbData(), map.width(), map.height());
-        for (const std::string& filter : split(filters))
-            for (const std::string& strategy : split(strategies))
-                for (const std::string& level : split(levels))
-                    for (const std::string& band : split(bands)) {
+        for (const std::string& filter : split(lists["--filters"]))
+            for (const std::string& strategy : split(lists["--strategies"]))
+                for (const std::string& level : split(lists["--levels"]))
+                    for (const std::string& band : split(lists["--bands-kib"])) {
                         // RLE looks for nothing but runs, the same at every level.
-                        if (strategy == "rle" && level != split(levels).front()) continue;
+                        if (strategy == "rle" && level != split(lists["--levels"]).front()) continue;
                         const PngCompression c{static_cast<PngFilter>(indexIn(FilterNames, filter)), std::stoi(level),
                                                static_cast<DeflateStrategy>(indexIn(StrategyNames, strategy)),
                                                std::stoul(band) << 10};
