@@ -26,8 +26,9 @@ struct RowBands {
 
 class BandPipeline {
 public:
-    // bands bands on threads threads (the caller's among them; 0 for every core); at most
-    // slotCount() bands are made ahead of the next one to be used.
+    // Makes `bands` bands on `threads` threads, the caller's among them (0 for every
+    // core, never more threads than bands); at most slotCount() bands are made ahead of
+    // the next one to be used.
     BandPipeline(int bands, int threads);
 
     int threads() const noexcept { return threads_; }
