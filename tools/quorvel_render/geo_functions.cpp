@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -18,7 +20,7 @@ std::vector<std::filesystem::path> moduleCandidates() {
     return {folder / QUORVEL_GEO_MODULE_NAME, folder / QUORVEL_GEO_MODULE_FROM_BIN};
 }
 
-const GeoFunctions& load() {
+const GeoFunctions& loadModule() {
     std::string problems;
     for (const auto& candidate : moduleCandidates()) {
         if (!std::filesystem::exists(candidate)) continue;
@@ -36,11 +38,37 @@ const GeoFunctions& load() {
                              ")" + problems);
 }
 
+const GeoFunctions* loadAndPrepare() {
+    const GeoFunctions& functions = loadModule();
+    functions.prepare();
+    return &functions;
+}
+
+// The one load of a process.
+struct Loading {
+    std::once_flag started;
+    std::shared_future<const GeoFunctions*> functions;
+
+    void start(std::launch how) {
+        std::call_once(started, [&] { functions = std::async(how, loadAndPrepare).share(); });
+    }
+};
+
+Loading& loading() {
+    static Loading one;
+    return one;
+}
+
 }  // namespace
 
+GeoFunctionsPreload::GeoFunctionsPreload() { loading().start(std::launch::async); }
+
+GeoFunctionsPreload::~GeoFunctionsPreload() { loading().functions.wait(); }
+
 const GeoFunctions& geoFunctions() {
-    static const GeoFunctions& functions = load();
-    return functions;
+    Loading& load = loading();
+    load.start(std::launch::deferred);
+    return *load.functions.get();
 }
 
 }  // namespace quorvel

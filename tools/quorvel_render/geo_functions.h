@@ -1,9 +1,8 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "geotiff_writer.h"
+
 #include <string>
-#include <vector>
 
 namespace quorvel {
 
@@ -12,16 +11,29 @@ namespace quorvel {
 // drawing and writing a small map, which most runs do. Failures throw
 // std::runtime_error with GDAL's own message.
 struct GeoFunctions {
-    // An RGB GeoTIFF (8 bits a channel, deflate) of the picture, its rows of 0xFFRRGGBB
-    // pixels, in the geographic coordinates of WGS 84 (EPSG:4326) with that geotransform.
-    std::vector<unsigned char> (*encodeGeoTiff)(const std::uint32_t* argb, int width, int height,
-                                                const std::array<double, 6>& geoTransform);
+    // Registers the GeoTIFF driver, which the first file would otherwise wait for.
+    void (*prepare)();
+    // writeGeoTiff (geotiff_writer.h) in the module, with the measured compression.
+    void (*writeGeoTiff)(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
+                         const PictureWriting& writing);
     // EPSG:4326 as well-known text, in the form .prj files beside world files hold.
     std::string (*geographicWkt)();
 };
 
-// The module's functions, loaded on the first call. Throws std::runtime_error when the
-// module cannot be found or loaded.
+// Loads the module, and prepares it, on a thread of its own from its making, so that
+// GDAL's start (longer than drawing the largest map on every core) overlaps the drawing;
+// geoFunctions() then waits for that load. Ending it waits for the load too: a process
+// that ended while the libraries were still starting would tear down what they set up.
+class GeoFunctionsPreload {
+public:
+    GeoFunctionsPreload();
+    ~GeoFunctionsPreload();
+    GeoFunctionsPreload(const GeoFunctionsPreload&) = delete;
+    GeoFunctionsPreload& operator=(const GeoFunctionsPreload&) = delete;
+};
+
+// The module's functions, once loaded (waiting for a load already started, or loading
+// them now). Throws std::runtime_error when the module cannot be found or loaded.
 const GeoFunctions& geoFunctions();
 
 }  // namespace quorvel

@@ -3,15 +3,10 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
-#include <cpl_vsi.h>
 #include <gdal_frmts.h>
-#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
-#include <atomic>
-#include <memory>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -29,47 +24,13 @@ OGRSpatialReference geographic() {
     return reference;
 }
 
-struct CloseDataset {
-    void operator()(GDALDataset* dataset) const noexcept { GDALClose(dataset); }
-};
-
-std::vector<unsigned char> encodeGeoTiff(const std::uint32_t* argb, int width, int height,
-                                         const std::array<double, 6>& geoTransform) {
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    struct PopHandler {
-        ~PopHandler() { CPLPopErrorHandler(); }
-    } pop;
+void prepare() {
     GDALRegister_GTiff();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (!driver) throw gdalFailure("GDAL has no GTiff driver");
-    static std::atomic<int> counter{0};
-    const std::string name = "/vsimem/quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
-    const char* options[] = {"COMPRESS=DEFLATE", "PHOTOMETRIC=RGB", nullptr};
-    {
-        std::unique_ptr<GDALDataset, CloseDataset> dataset(
-            driver->Create(name.c_str(), width, height, 3, GDT_Byte, const_cast<char**>(options)));
-        if (!dataset) throw gdalFailure("cannot make a GeoTIFF");
-        std::array<double, 6> transform = geoTransform;
-        const OGRSpatialReference reference = geographic();
-        if (dataset->SetGeoTransform(transform.data()) != CE_None || dataset->SetSpatialRef(&reference) != CE_None)
-            throw gdalFailure("cannot place the GeoTIFF");
-        // 0xFFRRGGBB in the machine's order is blue, green, red, alpha in memory.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(argb);
-        const int offsetOfBand[] = {2, 1, 0};
-        for (int band = 1; band <= 3; ++band) {
-            auto* data = const_cast<unsigned char*>(bytes + offsetOfBand[band - 1]);
-            if (dataset->GetRasterBand(band)->RasterIO(GF_Write, 0, 0, width, height, data, width, height, GDT_Byte, 4,
-                                                        static_cast<GSpacing>(width) * 4, nullptr) != CE_None)
-                throw gdalFailure("cannot write the GeoTIFF's pixels");
-        }
-        dataset->FlushCache();
-    }
-    vsi_l_offset length = 0;
-    GByte* encoded = VSIGetMemFileBuffer(name.c_str(), &length, TRUE);
-    if (!encoded) throw gdalFailure("the GeoTIFF was not made");
-    std::vector<unsigned char> out(encoded, encoded + length);
-    CPLFree(encoded);
-    return out;
+}
+
+void writeMeasuredGeoTiff(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
+                          const PictureWriting& writing) {
+    writeGeoTiff(rows, place, out, writing);
 }
 
 std::string geographicWkt() {
@@ -82,7 +43,7 @@ std::string geographicWkt() {
     return wkt;
 }
 
-const GeoFunctions functions{encodeGeoTiff, geographicWkt};
+const GeoFunctions functions{prepare, writeMeasuredGeoTiff, geographicWkt};
 
 }  // namespace
 }  // namespace quorvel

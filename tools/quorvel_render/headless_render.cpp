@@ -1,20 +1,20 @@
 #include "headless_render.h"
 
+#include "bmp_writer.h"
 #include "command_line.h"
 #include "geo_functions.h"
 #include "grid_overlay.h"
-#include "image_file.h"
 #include "map_placement.h"
+#include "png_writer.h"
 #include "regular_file.h"
 #include "render_map_impl.h"
 #include "replacing_file.h"
 #include "terminal_surface.h"
 
-#include <QImage>
-
 #include <cctype>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 namespace quorvel {
 
@@ -25,19 +25,16 @@ void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurfac
     for (std::int16_t grid : options.grids) layGrid(settings, surface, grid);
 }
 
-void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
+GeoReference placeOf(const MapSettings& settings) { return {geoTransformFor(settings), "EPSG:4326"}; }
+
+void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out) {
-    if (options.outputType == ImageFileType::GeoTiff) {
-        const auto bytes = geoFunctions().encodeGeoTiff(surface.argbData(), surface.width(), surface.height(),
-                                                        geoTransformFor(settings));
-        out.write(bytes.data(), bytes.size());
-        return;
+    const ByteSink sink = [&out](const void* data, std::size_t size) { out.write(data, size); };
+    switch (options.outputType) {
+    case ImageFileType::Bmp: writeBmp(rows, sink); return;
+    case ImageFileType::Png: writePng(rows, sink); return;
+    case ImageFileType::GeoTiff: geoFunctions().writeGeoTiff(rows, placeOf(settings), sink, {}); return;
     }
-    // A view of the surface's pixels: the largest map would otherwise be held twice.
-    const QImage image(reinterpret_cast<const uchar*>(surface.argbData()), surface.width(),
-                       surface.height(), static_cast<qsizetype>(surface.width()) * 4,
-                       QImage::Format_RGB32);
-    writeImage(image, out, options.outputType == ImageFileType::Png ? "png" : "bmp");
 }
 
 std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) {
@@ -77,6 +74,8 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                                         " itself, the elevation file the map is drawn from; give another name");
             ReplacingFile::check(file);
         }
+        std::optional<GeoFunctionsPreload> gdal;
+        if (options.outputType == ImageFileType::GeoTiff || options.worldFile) gdal.emplace();
         MapSettings settings = settingsFor(options.map);
         TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
         drawMap(settings, options, surface);
@@ -84,7 +83,8 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
 
         ReplacingFileSet out(files);
-        writePicture(surface, settings, options, out[0]);
+        writePicture(rowsOfArgbPicture(surface.argbData(), surface.width(), surface.height()), settings, options,
+                     out[0]);
         if (options.worldFile) {
             const auto texts = worldFileTexts(settings);
             for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geotiff_writer.h"
 #include "image_surface.h"
 #include "map_settings.h"
 #include "render_command_line.h"
@@ -22,9 +23,12 @@ void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurfac
 
 class ReplacingFile;
 
-// Writes the picture into out, which the caller commits. Throws FileError, or
-// std::runtime_error from GDAL's part.
-void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
+// Where the map lies, for a GeoTIFF: the geotransform and the coordinate system.
+GeoReference placeOf(const MapSettings& settings);
+
+// Writes the picture in the options' format into out, which the caller commits, on
+// every core. Throws FileError, or std::runtime_error from GDAL's part.
+void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out);
 
 // The files a run writes, the picture first: with a world file, the world file (".bpw"
