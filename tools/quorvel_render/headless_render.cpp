@@ -3,29 +3,68 @@
 #include "bmp_writer.h"
 #include "command_line.h"
 #include "geo_functions.h"
-#include "grid_overlay.h"
+#include "band_pipeline.h"
 #include "map_placement.h"
 #include "png_writer.h"
 #include "regular_file.h"
-#include "render_map_impl.h"
+#include "map_rows.h"
 #include "replacing_file.h"
-#include "terminal_surface.h"
+#include "terminal_progress.h"
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 
 namespace quorvel {
 
-void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface) {
-    // The surface's own type, final, so that every sample's plot is a direct write.
-    BasicMapRenderer<TerminalSurface>(settings, surface).RenderMap();
-    if (!surface.errors().empty()) return;
-    for (std::int16_t grid : options.grids) layGrid(settings, surface, grid);
-}
-
 GeoReference placeOf(const MapSettings& settings) { return {geoTransformFor(settings), "EPSG:4326"}; }
+
+namespace {
+
+// A picture's rows coloured into memory on every core, in the GeoTIFF's own pixels:
+// GDAL, which the GeoTIFF writer needs, takes longer to start than the whole map takes
+// to colour, so the rows are coloured meanwhile and handed over from here.
+class RowsInMemory {
+public:
+    explicit RowsInMemory(const PictureRows& rows)
+        : width_(rows.width),
+          height_(rows.height),
+          rowBytes_(static_cast<std::size_t>(rows.width) * 3),
+          bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes_ * static_cast<std::size_t>(rows.height))) {
+        const RowBands bands = RowBands::ofAbout(rows.height, rowBytes_, std::size_t{256} << 10);
+        std::vector<RowColourer> colourers;
+        const BandPipeline pipeline(bands.count(), 0);
+        colourers.reserve(static_cast<std::size_t>(pipeline.threads()));
+        for (int i = 0; i < pipeline.threads(); ++i) colourers.emplace_back(rows, PixelFormat::Rgb24);
+        pipeline.run(
+            [&](int band, int, int worker) {
+                for (int y = bands.firstRow(band); y < bands.endRow(band); ++y)
+                    colourers[static_cast<std::size_t>(worker)].colour(y, rowAt(y));
+            },
+            [](int, int) {});
+    }
+
+    PictureRows rows() const {
+        return {width_, height_, PixelFormat::Rgb24,
+                [this](int y, std::span<std::uint8_t> pixels) { std::memcpy(pixels.data(), rowAt(y), rowBytes_); }};
+    }
+
+private:
+    std::uint8_t* rowAt(int y) const { return bytes_.get() + static_cast<std::size_t>(y) * rowBytes_; }
+
+    int width_, height_;
+    std::size_t rowBytes_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+};
+
+}  // namespace
+
+PixelFormat pixelFormatFor(ImageFileType type) {
+    return type == ImageFileType::Bmp ? PixelFormat::Bgr24 : PixelFormat::Rgb24;
+}
 
 void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out) {
@@ -33,7 +72,11 @@ void writePicture(const PictureRows& rows, const MapSettings& settings, const Re
     switch (options.outputType) {
     case ImageFileType::Bmp: writeBmp(rows, sink); return;
     case ImageFileType::Png: writePng(rows, sink); return;
-    case ImageFileType::GeoTiff: geoFunctions().writeGeoTiff(rows, placeOf(settings), sink, {}); return;
+    case ImageFileType::GeoTiff: {
+        const RowsInMemory coloured(rows);
+        geoFunctions().writeGeoTiff(coloured.rows(), placeOf(settings), sink, {});
+        return;
+    }
     }
 }
 
@@ -76,20 +119,24 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         }
         std::optional<GeoFunctionsPreload> gdal;
         if (options.outputType == ImageFileType::GeoTiff || options.worldFile) gdal.emplace();
-        MapSettings settings = settingsFor(options.map);
-        TerminalSurface surface(settings.MapWidth, settings.MapWidth / 2, errIsTerminal ? &err : nullptr);
-        drawMap(settings, options, surface);
-        surface.endProgressLine();
-        if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
-
-        ReplacingFileSet out(files);
-        writePicture(rowsOfArgbPicture(surface.argbData(), surface.width(), surface.height()), settings, options,
-                     out[0]);
-        if (options.worldFile) {
-            const auto texts = worldFileTexts(settings);
-            for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+        const MapSettings settings = settingsFor(options.map);
+        TerminalProgress progress(errIsTerminal ? &err : nullptr);
+        try {
+            MapRows map(settings, options.grids, pixelFormatFor(options.outputType));
+            map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
+            ReplacingFileSet out(files);
+            writePicture(map.rows(), settings, options, out[0]);
+            map.showFinalProgress();
+            progress.endLine();
+            if (options.worldFile) {
+                const auto texts = worldFileTexts(settings);
+                for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+            }
+            out.commit();
+        } catch (const MapPassError& failure) {
+            progress.endLine();
+            return failed(settings.ElevationPath, failure.what());
         }
-        out.commit();
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "geotiff_writer.h"
-#include "image_surface.h"
 #include "map_settings.h"
 #include "render_command_line.h"
-#include "terminal_surface.h"
 
 #include <QStringList>
 
@@ -17,17 +15,17 @@
 
 namespace quorvel {
 
-// Display Map and then Add Grid for each grid asked for, on the surface. The pass's
-// error, if it failed, is what the surface was shown; no grid is laid after one.
-void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface);
-
 class ReplacingFile;
+
+// The pixels each format's writer stores, in which the map's rows are coloured.
+PixelFormat pixelFormatFor(ImageFileType type);
 
 // Where the map lies, for a GeoTIFF: the geotransform and the coordinate system.
 GeoReference placeOf(const MapSettings& settings);
 
-// Writes the picture in the options' format into out, which the caller commits, on
-// every core. Throws FileError, or std::runtime_error from GDAL's part.
+// Writes the picture in the options' format into out, which the caller commits, its rows
+// coloured on every core. Throws what the rows throw, FileError, or std::runtime_error
+// from GDAL's part.
 void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out);
 

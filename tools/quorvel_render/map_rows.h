@@ -1,0 +1,75 @@
+#pragma once
+
+#include "map_sampling.h"
+#include "map_settings.h"
+#include "picture_rows.h"
+#include "record_file.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvel {
+
+// What stops the drawing of a map's rows: the drawing pass's own error, with the text
+// the window would show for it.
+class MapPassError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The map that the window's Display Map and Add Grid would leave in the picture, as the
+// rows a picture writer takes: each row coloured on its own, so that rows can be
+// coloured side by side straight into the file's own. A row reads its record, looks
+// every sample up in the scheme's colour table (an overflowing height stops it, the
+// sample past the picture's right edge included, as it stops the pass), and then takes
+// the grids' dots that fall on it. A picture row the pass does not reach keeps the
+// picture's back colour. Whatever stops a row comes out as MapPassError.
+class MapRows {
+public:
+    // The pass's preparations, in its order: the sampling, the file opened, the colour
+    // table in the writer's format; then the grids' dots. Throws MapPassError.
+    MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format);
+    MapRows(const MapRows&) = delete;
+    MapRows& operator=(const MapRows&) = delete;
+    ~MapRows();
+
+    // The rows, valid while this lives. A row may be coloured on any thread.
+    PictureRows rows();
+
+    // Shows the pass's progress caption for the rows done so far, from the thread that
+    // made this and from no other, whichever threads colour the rows: once at once (the
+    // first row's caption), then as rows are done, and the last row's when all are.
+    void showProgress(std::function<void(const std::string&)> show);
+    void showFinalProgress();
+
+private:
+    struct GridDot {
+        std::int32_t x;
+        std::uint32_t colour;  // in the writer's format's byte order, in the low 3 bytes
+    };
+
+    void colour(int y, std::uint8_t* pixels);
+    void colourSampled(int y, std::uint8_t* pixels);
+    void countRowDone();
+
+    int width_, height_;
+    PixelFormat format_;
+    std::int16_t layout_;
+    MapSampling sampling_;
+    RecordFile file_;  // read by record number, which any thread may do at once
+    std::unique_ptr<std::uint32_t[]> table_;  // every stored value's colour, 3 bytes in the format's order
+    std::uint32_t backColour_;
+    std::vector<GridDot> dots_;           // every row's dots, row after row, in the order they were laid
+    std::vector<std::size_t> rowDots_;    // where each row's dots start in dots_, and one past the last
+    std::atomic<int> rowsDone_{0};
+    std::thread::id owner_;
+    std::function<void(const std::string&)> show_;
+};
+
+}  // namespace quorvel
