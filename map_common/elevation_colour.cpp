@@ -139,4 +139,8 @@ ColourTable::ColourTable(std::int16_t scheme, std::int16_t layout)
     }
 }
 
+ColourTable::ColourTable(std::uint32_t everyValue) : entries_(new std::uint32_t[65536]) {
+    std::fill_n(entries_.get(), 65536, everyValue);
+}
+
 }  // namespace quorvel

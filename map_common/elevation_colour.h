@@ -39,9 +39,11 @@ class ColourTable {
 public:
     static constexpr std::uint32_t OverflowEntry = 0xFFFFFFFFu;
 
-    // Only for the seven schemes: a separator index leaves the pen alone, which no
-    // table can say, so the caller keeps to ElevationColour for those.
+    // For the seven schemes. A separator index leaves the pen alone, which this table
+    // cannot say: a table of the pen's one colour stands in for it.
     ColourTable(std::int16_t scheme, std::int16_t layout);
+    // Every value the one colour: what a separator index gives, the pen left as it is.
+    explicit ColourTable(std::uint32_t everyValue);
     std::uint32_t operator[](std::int16_t stored) const noexcept {
         return entries_[static_cast<std::uint16_t>(stored)];
     }

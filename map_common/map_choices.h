@@ -65,6 +65,15 @@ inline constexpr std::array<SchemeChoice, 7> ColourSchemes{{{"&Green/blue (solid
                                                             {"&Coloured Relief (with key)", "7", 7, true},
                                                             {"&Graduated Relief + bathymetry", "8", 8, true}}};
 
+// Colour Scheme's last entry, below a separator line: not a scheme but a switch that
+// shades the relief of whichever scheme is chosen, on or off (off at every start). The
+// command line's option is the name.
+struct SwitchChoice {
+    const char* caption;
+    const char* name;
+};
+inline constexpr SwitchChoice ShadedReliefSwitch{"Shaded &Relief", "shade"};
+
 // What every run starts with: 1024 x 512, centre meridian 180, the first scheme, no grid.
 inline constexpr std::int16_t StartMapSize = 2;
 inline constexpr std::int16_t StartMeridianMode = 0;

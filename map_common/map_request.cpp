@@ -20,6 +20,7 @@ MapSettings settingsFor(const MapRequest& request) {
     chooseSampleStep(settings);
     settings.MeridianMode = request.meridianMode;
     settings.ColourScheme = request.colourScheme;
+    settings.ShadedRelief = request.shadedRelief;
     return settings;
 }
 

@@ -12,6 +12,7 @@ struct MapSettings {
     std::string ElevationFile;      // file name without folder, lower-cased
     std::int16_t MeridianMode = 0;  // 0: centre meridian 180 (half-turn), 1: 0 (identity)
     std::int16_t ColourScheme = 0;  // menu entry index: 0, 1, 2, 4, 5, 7 or 8
+    bool ShadedRelief = false;      // the map drawn with its relief shaded, whatever the scheme
     float SampleStep = 0.0f;        // data cells per map pixel, for rows and columns
     std::int16_t GridDivisions = 0; // 36 for the 10 degree grid, 12 for 30 degree
     std::int16_t MapWidth = 0;      // map width in pixels

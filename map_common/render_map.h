@@ -3,9 +3,11 @@
 #include "elevation_file.h"
 #include "map_sampling.h"
 #include "map_settings.h"
+#include "map_row_colours.h"
 #include "map_surface.h"
 #include "record_file.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,13 +44,27 @@ public:
 
 private:
     void drawPass();
-    void drawRow(int record, std::int16_t y);
+    void drawRows();
+    // With the relief shaded: each row needs the heights of the rows above and below,
+    // so the pass reads one row ahead.
+    void drawShadedRows();
+    // Colours picture row y from the record in record (as read) and plots it, sample by
+    // sample, or as far as an overflow, which it raises.
+    void drawRow(const RowBuffers& record, std::int16_t y, const RowRelief* relief);
 
     MapSettings& settings_;
     Surface& surface_;
     RecordFile file_;
-    std::unique_ptr<RowBuffers> buffers_;
+    // The rows at hand, a record as read and its heights by picture column each: the
+    // shaded pass keeps the rows above and below the one it draws; the plain pass uses
+    // the first alone.
+    struct HeldRow {
+        RowBuffers record;
+        std::vector<std::int16_t> heights;
+    };
+    std::unique_ptr<std::array<HeldRow, 3>> held_;
     std::unique_ptr<ColourTable> table_;
+    std::vector<std::uint32_t> colours_;  // one row's colours, a sample each
     MapSampling sampling_;  // the rows of the pass, and the cell each sample of a row reads
     bool completed_ = false;
 };

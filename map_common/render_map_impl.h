@@ -6,8 +6,14 @@
 
 #include "elevation_colour.h"
 #include "error.h"
+#include "map_row_colours.h"
 #include "map_sampling.h"
+#include "relief_shading.h"
 #include "render_map.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
 
 namespace quorvel {
 
@@ -20,7 +26,7 @@ static_assert([] {
 
 template <class Surface>
 BasicMapRenderer<Surface>::BasicMapRenderer(MapSettings& settings, Surface& surface)
-    : settings_(settings), surface_(surface), buffers_(std::make_unique<RowBuffers>()) {}
+    : settings_(settings), surface_(surface), held_(std::make_unique<std::array<HeldRow, 3>>()) {}
 
 template <class Surface>
 BasicMapRenderer<Surface>::~BasicMapRenderer() = default;
@@ -55,21 +61,22 @@ void BasicMapRenderer<Surface>::drawPass() {
     checkSampleStep(settings_);
     sampling_.rows = sampledRows(settings_);
     file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
-    buffers_->wide.fill(0);
-    buffers_->dat.fill(0);
+    for (HeldRow& held : *held_) {
+        held.record.wide.fill(0);
+        held.record.dat.fill(0);
+    }
     table_.reset();
-    if (isColourScheme(settings_.ColourScheme))
-        table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
+    table_ = isColourScheme(settings_.ColourScheme)
+                 ? std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout)
+                 : std::make_unique<ColourTable>(colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue}));
     // Every row samples the same cells, so they are worked out once a pass.
     sampling_.cells = sampledCells(settings_);
+    colours_.resize(sampling_.cells.size());
 
-    std::int16_t y = 0;
-    for (const SampledRow& row : sampling_.rows) {
-        drawRow(row.record, y);
-        surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(row.position));
-        ++y;
-    }
+    if (settings_.ShadedRelief)
+        drawShadedRows();
+    else
+        drawRows();
 
     file_.close();
     surface_.SetBusyPointer(false);
@@ -77,38 +84,66 @@ void BasicMapRenderer<Surface>::drawPass() {
 }
 
 template <class Surface>
-void BasicMapRenderer<Surface>::drawRow(int record, std::int16_t y) {
-    const std::int16_t layout = settings_.FileLayout;
-    readRow(file_, layout, record, *buffers_);
-    surface_.SetBusyPointer(true);
-
-    const std::int16_t* row = layout == DatRowLayout ? buffers_->dat.data() : buffers_->wide.data();
-    const float py = y;
-    std::int16_t x = 0;
-    int lastCell = -1;
-    // The table stands in for the colour routine; leave the pen as the routine would
-    // have left it after the last sample drawn.
-    auto leavePen = [&] {
-        if (lastCell >= 0)
-            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, lastCell));
-    };
-    for (const std::int16_t cell : sampling_.cells) {
-        std::uint32_t colour;
-        if (table_) {
-            colour = (*table_)[row[cell]];
-            if (colour == ColourTable::OverflowEntry) {
-                leavePen();
-                throw overflowError();
-            }
-            lastCell = cell;
-        } else {
-            ElevationColour(settings_, settings_.ColourScheme, heightAt(*buffers_, layout, cell));
-            colour = colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue});
-        }
-        surface_.PlotPoint(static_cast<float>(x), py, colour);
-        ++x;
+void BasicMapRenderer<Surface>::drawRows() {
+    RowBuffers& record = (*held_)[0].record;
+    std::int16_t y = 0;
+    for (const SampledRow& row : sampling_.rows) {
+        readRow(file_, settings_.FileLayout, row.record, record);
+        surface_.SetBusyPointer(true);
+        drawRow(record, y, nullptr);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(progressCaption(row.position));
+        ++y;
     }
-    if (table_) leavePen();
+}
+
+template <class Surface>
+void BasicMapRenderer<Surface>::drawShadedRows() {
+    const std::int16_t layout = settings_.FileLayout;
+    const std::vector<SampledRow>& rows = sampling_.rows;
+    // The run is the world once round: the picture's width, the sample past its edge
+    // left out.
+    const std::size_t run =
+        std::min(static_cast<std::size_t>(std::max<std::int16_t>(settings_.MapWidth, 0)), sampling_.cells.size());
+    auto slot = [&](std::size_t i) -> HeldRow& { return (*held_)[i % held_->size()]; };
+    auto read = [&](std::size_t i) {
+        HeldRow& held = slot(i);
+        readRow(file_, layout, rows[i].record, held.record);
+        held.heights.resize(run);
+        heightsAtCells(held.record, layout, sampling_.cells, held.heights);
+    };
+
+    ReliefShading shading(settings_.SampleStep);
+    read(0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + 1 < rows.size()) read(i + 1);
+        surface_.SetBusyPointer(true);
+        const PassRowNeighbours around = passRowNeighbours(rows, i);
+        const RowRelief relief{shading,
+                               {slot(around.above).heights, slot(i).heights, slot(around.below).heights,
+                                around.recordSpan, settings_.SampleStep, around.latitude}};
+        drawRow(slot(i).record, static_cast<std::int16_t>(i), &relief);
+        surface_.ProcessPendingEvents();
+        surface_.ShowProgress(progressCaption(rows[i].position));
+    }
+}
+
+template <class Surface>
+void BasicMapRenderer<Surface>::drawRow(const RowBuffers& record, std::int16_t y, const RowRelief* relief) {
+    const std::int16_t layout = settings_.FileLayout;
+    const std::span<const std::int16_t> values =
+        layout == DatRowLayout ? std::span<const std::int16_t>(record.dat) : std::span<const std::int16_t>(record.wide);
+    const std::span<const std::int16_t> cells = sampling_.cells;
+    const std::size_t coloured = colourMapRow(*table_, values, cells, colours_, relief);
+
+    const float py = y;
+    for (std::size_t x = 0; x < coloured; ++x) surface_.PlotPoint(static_cast<float>(x), py, colours_[x]);
+    // The table stands in for the colour routine: the pen is left as the routine would
+    // have left it after the last sample drawn.
+    const auto drawn = std::find_if(std::make_reverse_iterator(cells.begin() + static_cast<std::ptrdiff_t>(coloured)),
+                                    cells.rend(), [](std::int16_t cell) { return cell != OutsideWorld; });
+    if (drawn != cells.rend()) ElevationColour(settings_, settings_.ColourScheme, heightAt(record, layout, *drawn));
+    if (coloured < cells.size()) throw overflowError();
 }
 
 }  // namespace quorvel

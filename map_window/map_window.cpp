@@ -204,6 +204,12 @@ void MapWindow::createActions() {
     connect(
         schemeEntries_, &QActionGroup::triggered, this,
         [this](QAction* entry) { chooseColourScheme(entryOf(entry)); }, Qt::QueuedConnection);
+    // A switch of its own, not one of the schemes' choice: it draws at once as they do.
+    shadeEntry_ = command({QString::fromUtf8(ShadedReliefSwitch.caption)}, "m_shade");
+    shadeEntry_->setCheckable(true);
+    connect(
+        shadeEntry_, &QAction::triggered, this, [this](bool shaded) { chooseShadedRelief(shaded); },
+        Qt::QueuedConnection);
 
     drawMapItem_ = command({"&Display Map      "}, "m_drawmap");
     connect(drawMapItem_, &QAction::triggered, this, &MapWindow::drawMap, Qt::QueuedConnection);
@@ -230,6 +236,7 @@ void MapWindow::showChoices() {
     mark(sizeEntries_, sizeEntryOfWidth(settings_.MapWidth));
     mark(meridianEntries_, settings_.MeridianMode);
     mark(schemeEntries_, settings_.ColourScheme);
+    shadeEntry_->setChecked(settings_.ShadedRelief);
     mark(gridEntries_, gridOnPicture_);
 }
 
@@ -264,6 +271,8 @@ void MapWindow::createMenus() {
 
     schemeMenu_ = menu("&Colour Scheme      ", "m_colours");
     schemeMenu_->addActions(schemeEntries_->actions());
+    schemeMenu_->addSeparator();
+    schemeMenu_->addAction(shadeEntry_);
     connect(schemeMenu_, &QMenu::aboutToShow, this, &MapWindow::hideKey);
 
     menuRows_->addAction(drawMapItem_);
@@ -336,6 +345,12 @@ void MapWindow::chooseColourScheme(std::int16_t entry) {
     drawMap();
 }
 
+void MapWindow::chooseShadedRelief(bool shaded) {
+    settings_.ShadedRelief = shaded;
+    showChoices();
+    drawMap();
+}
+
 void MapWindow::drawMap() {
     // The drawing paints over any grid.
     gridOnPicture_ = -1;
@@ -356,12 +371,13 @@ void MapWindow::drawMap() {
 QString MapWindow::drawingDescription() const {
     const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
     const QString scheme = choice ? QString::fromUtf8(choice->caption) : QString();
-    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5")
+    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5%6")
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
         .arg(settings_.MapWidth / 2)
         .arg(meridianEntries_->actions()[settings_.MeridianMode]->text().toLower())
-        .arg(QString(scheme).remove(QLatin1Char('&')));
+        .arg(QString(scheme).remove(QLatin1Char('&')))
+        .arg(settings_.ShadedRelief ? QStringLiteral(", relief shaded") : QString());
 }
 
 // What the picture holds: the last drawing, and the grid laid on it since.

@@ -95,6 +95,7 @@ private:
     void chooseMapSize(std::int16_t entry);         // m_scalepct_Click
     void chooseCentreMeridian(std::int16_t entry);  // m_deg_Click
     void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
+    void chooseShadedRelief(bool shaded);           // m_shade
     void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
     void drawMap();                                 // drawMap
     void layGrid(std::int16_t entry);               // layGrid
@@ -156,6 +157,7 @@ private:
     QActionGroup* meridianEntries_ = nullptr;   // m_deg
     QActionGroup* gridEntries_ = nullptr;       // m_grid
     QActionGroup* schemeEntries_ = nullptr;     // m_setcol
+    QAction* shadeEntry_ = nullptr;             // m_shade
     QAction* drawMapItem_ = nullptr;            // m_drawmap
     QAction* saveMapItem_ = nullptr;            // m_savemap
     QActionGroup* helpEntries_ = nullptr;       // m_help

@@ -2,12 +2,14 @@
 #include "recording_surface.h"
 #include "map_request.h"
 #include "pass_rows_table.h"
+#include "relief_shading.h"
 #include "render_map.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -175,11 +177,12 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
         std::string message;
         int drawnRows;
     };
+    for (const bool shaded : {false, true})
     for (const Cause& c : {Cause{"short file", 12, "Input past end of file", 2},
                            Cause{"no file", 0, "File not found", 0},
                            Cause{"a folder", -1, "Path/File access error", 0},
                            Cause{"overflow", 2160, "Overflow", 2}}) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name + std::string(shaded ? ", shaded" : ""));
         test::TempFolder folder;
         path_ = folder / "etopo5.raw";
         if (c.records > 0)
@@ -188,6 +191,10 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
                                                                   : [](int, int) { return 4000; });
         if (c.records < 0) std::filesystem::create_directory(path_);
         MapSettings s = settingsFor(false, 640, 1, 1);  // records 1, 8, 14: the short file ends at 12
+        s.ShadedRelief = shaded;
+        // Shaded, the pass reads the row below before it draws a row: the short file
+        // ends before the second row is drawn.
+        const int drawnRows = shaded && c.records == 12 ? 1 : c.drawnRows;
         RecordingSurface surface(640, 320);
         surface.setPlotLimit(0);
         MapRenderer renderer(s, surface);
@@ -203,10 +210,13 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
         EXPECT_EQ(renderer.fileOpen(), c.records > 0);
         const std::uint32_t drawn = colourOf(1, 4000);
         for (int y = 0; y < 5; ++y)
-            EXPECT_EQ(surface.colourAt(0, y), y < c.drawnRows ? drawn : PictureBackColour) << y;
+            EXPECT_EQ(surface.colourAt(0, y), y < drawnRows ? drawn : PictureBackColour) << y;
         if (c.message == "Overflow") {
-            // The row that overflowed keeps the samples before the bad cell.
-            EXPECT_EQ(surface.colourAt(442, 1), drawn);
+            // The row that overflowed keeps the samples before the bad cell (the one just
+            // before, shaded, slopes down to it).
+            EXPECT_EQ(surface.colourAt(441, 1), drawn);
+            EXPECT_NE(surface.colourAt(442, 1), PictureBackColour);
+            EXPECT_EQ(surface.colourAt(442, 1) == drawn, !shaded);
             EXPECT_EQ(surface.colourAt(443, 1), PictureBackColour);
             EXPECT_EQ(s.PenGreen, 111);  // the last sample drawn, not the failing one
         }
@@ -253,6 +263,67 @@ TEST_F(RenderMapTest, ASchemeThatLeavesThePenAloneDrawsInThePenColour) {
     MapRenderer(s, surface).RenderMap();
     EXPECT_TRUE(surface.errors().empty());
     EXPECT_EQ(surface.colourAt(100, 100), colourValue(255, 2, 0));
+}
+
+// Heights that rise and fall at several rates along and across the rows, so that every
+// sample's neighbours differ from it and a wrong neighbour shows.
+int rollingHeight(int record, int cell) {
+    const int along = cell % 360 < 180 ? cell % 360 : 360 - cell % 360;
+    return (record * 7) % 1100 + along * 13 + (cell * 31 + record * 17) % 450 - 1500;
+}
+
+// The shaded pass draws every row of the plain pass shaded by the relief shading with
+// the rows around it: the map's own neighbours, the row itself beyond the first and the
+// last, the run wrapping across the map's edges; the calls to the surface are the plain
+// pass's, a plot for every sample in the same order.
+TEST_F(RenderMapTest, ShadedPassShadesEachRowOfThePlainPassWithItsNeighbours) {
+    struct Case {
+        std::int16_t width;
+        bool dat;
+        std::int16_t mode, scheme;
+    };
+    for (const Case& c : {Case{640, false, 0, 8}, Case{800, true, 1, 5}, Case{4320, false, 1, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide") << " mode " << c.mode);
+        writeFile(c.dat, 2160, rollingHeight);
+        MapSettings plainSettings = settingsFor(c.dat, c.width, c.mode, c.scheme);
+        MapSettings shadedSettings = plainSettings;
+        shadedSettings.ShadedRelief = true;
+        RecordingSurface plain(c.width, c.width / 2), shaded(c.width, c.width / 2);
+        plain.setPlotLimit(0);
+        shaded.setPlotLimit(0);
+        MapRenderer(plainSettings, plain).RenderMap();
+        MapRenderer renderer(shadedSettings, shaded);
+        renderer.RenderMap();
+        ASSERT_TRUE(shaded.errors().empty()) << shaded.errors().front();
+        EXPECT_EQ(shaded.calls(), plain.calls()) << "reads, events and progress row by row";
+        EXPECT_EQ(shaded.plotCount(), plain.plotCount());
+        EXPECT_EQ(shadedSettings.PenRed, plainSettings.PenRed);
+        EXPECT_EQ(shadedSettings.PenGreen, plainSettings.PenGreen);
+        EXPECT_EQ(shadedSettings.PenBlue, plainSettings.PenBlue);
+
+        const MapSampling& sampling = renderer.sampling();
+        const auto width = static_cast<std::size_t>(c.width);
+        std::vector<std::vector<std::int16_t>> heights(sampling.rows.size(), std::vector<std::int16_t>(width));
+        for (std::size_t y = 0; y < heights.size(); ++y)
+            for (std::size_t x = 0; x < width; ++x)
+                heights[y][x] = static_cast<std::int16_t>(rollingHeight(sampling.rows[y].record, sampling.cells[x]));
+        ReliefShading shading(plainSettings.SampleStep);
+        std::size_t changed = 0;
+        for (std::size_t y = 0; y < sampling.rows.size() && y < width / 2; ++y) {
+            const PassRowNeighbours around = passRowNeighbours(sampling.rows, y);
+            const auto &above = heights[around.above], &here = heights[y], &below = heights[around.below];
+            std::vector<std::uint32_t> colours(width);
+            for (std::size_t x = 0; x < width; ++x) colours[x] = plain.colourAt(static_cast<int>(x), static_cast<int>(y));
+            const std::vector<std::uint32_t> unshaded = colours;
+            shading.shadeRow({above, here, below, around.recordSpan, plainSettings.SampleStep, around.latitude},
+                             colours);
+            for (std::size_t x = 0; x < width; ++x) {
+                ASSERT_EQ(shaded.colourAt(static_cast<int>(x), static_cast<int>(y)), colours[x]) << x << ", " << y;
+                changed += colours[x] != unshaded[x];
+            }
+        }
+        EXPECT_GT(changed, width * width / 4) << "most of the map is shaded";
+    }
 }
 
 }  // namespace

@@ -113,7 +113,8 @@ TEST_F(ChoiceTablesTest, GridSpacings) {
 
 TEST_F(ChoiceTablesTest, ColourSchemes) {
     startIn();
-    ASSERT_EQ(entries("m_colours").size(), static_cast<qsizetype>(ColourSchemes.size()));
+    // The schemes, and the switch below them.
+    ASSERT_EQ(entries("m_colours").size(), static_cast<qsizetype>(ColourSchemes.size()) + 1);
     for (std::size_t i = 0; i < ColourSchemes.size(); ++i) {
         const SchemeChoice& row = ColourSchemes[i];
         SCOPED_TRACE(row.name);
@@ -127,6 +128,22 @@ TEST_F(ChoiceTablesTest, ColourSchemes) {
         EXPECT_EQ(parsed({"--scheme", row.name}).map.colourScheme, row.scheme);
         EXPECT_EQ(std::atoi(row.name), row.scheme);
     }
+}
+
+// The switch at the end of Colour Scheme: the window shows its caption and, chosen,
+// turns the shading on and off again; the command line's option of its name turns it on.
+TEST_F(ChoiceTablesTest, ShadedReliefSwitch) {
+    startIn();
+    QAction* entry = action("m_shade");
+    EXPECT_EQ(entry, entries("m_colours").back());
+    EXPECT_EQ(entry->text(), QString::fromUtf8(ShadedReliefSwitch.caption));
+    EXPECT_FALSE(settings_.ShadedRelief);
+    trigger("m_shade");
+    EXPECT_TRUE(settings_.ShadedRelief);
+    EXPECT_TRUE(settingsFor(parsed({QString("--") + ShadedReliefSwitch.name}).map).ShadedRelief);
+    EXPECT_FALSE(settingsFor(parsed({}).map).ShadedRelief);
+    trigger("m_shade");
+    EXPECT_FALSE(settings_.ShadedRelief);
 }
 
 }  // namespace

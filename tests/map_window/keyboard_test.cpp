@@ -1,6 +1,8 @@
 // The window driven from the keyboard through its real widgets: access keys through the
 // menu bar, Left and Right between menus, the scroll bars' keys and Tab.
+#include "headless_render.h"
 #include "help_viewer.h"
+#include "map_choices.h"
 #include "menu_bar_rows.h"
 #include "scroll_layout.h"
 #include "window_fixture.h"
@@ -13,6 +15,8 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
+
+#include <sstream>
 
 namespace quorvel::test {
 namespace {
@@ -254,6 +258,85 @@ TEST_F(KeyboardTest, CheckMarksShowTheChoices) {
     EXPECT_EQ(settings_.MapWidth, 800);
     EXPECT_EQ(settings_.MeridianMode, 1);
 }
+
+// Shaded Relief by its access key, reached through the menu bar like every choice: the
+// window's shaded map is quorvel-render --shade's with the same choices, pixel for pixel;
+// the switch carries its check mark while on and stays on across a scheme chosen, a
+// grid's dots lie unshaded over the shade, and chosen again it draws the plain map.
+struct ShadeCase {
+    const char* file;
+    int size, centre;     // entries of Map Size and World Map Type
+    int scheme, another;  // rows of the scheme table, in the menu's order
+};
+
+class ShadedReliefTest : public KeyboardTest, public ::testing::WithParamInterface<ShadeCase> {
+protected:
+    void choose(Qt::Key menu, int downs) {
+        press(menu, Qt::AltModifier);
+        for (int i = 0; i < downs; ++i) press(Qt::Key_Down);
+        press(Qt::Key_Return);
+    }
+
+    // Empty when the window's picture is what quorvel-render draws from the arguments;
+    // else where they first differ.
+    std::string differenceFromRender(QStringList arguments) const {
+        const std::filesystem::path out = folder_ / "reference.bmp";
+        arguments.prepend("quorvel-render");
+        arguments << "--output" << QString::fromStdString(out.string()) << QString::fromUtf8(GetParam().file);
+        std::ostringstream err;
+        if (runCommandLine(arguments, stdout, err, false) != 0) return "quorvel-render: " + err.str();
+        const QImage expected = QImage(QString::fromStdString(out.string())).convertToFormat(QImage::Format_RGB32);
+        const QImage& got = window_->picture();
+        if (got.size() != expected.size()) return "the pictures differ in size";
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                if ((got.pixel(x, y) | 0xFF000000u) != expected.pixel(x, y))
+                    return "first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+        return "";
+    }
+};
+
+TEST_P(ShadedReliefTest, WindowShadesAsTheCommandLineDoes) {
+    const ShadeCase& c = GetParam();
+    startIn({c.file});
+    window_->resize(1200, 700);
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    const QStringList choices{"--size", MapSizes[static_cast<std::size_t>(c.size)].name, "--centre",
+                              CentreMeridians[static_cast<std::size_t>(c.centre)].name};
+    auto scheme = [](int row) { return QStringList{"--scheme", ColourSchemes[static_cast<std::size_t>(row)].name}; };
+    choose(Qt::Key_M, c.size);
+    choose(Qt::Key_W, c.centre);
+    choose(Qt::Key_C, c.scheme);  // draws
+    EXPECT_FALSE(action("m_shade")->isChecked());
+    EXPECT_EQ(differenceFromRender(choices + scheme(c.scheme)), "");
+
+    press(Qt::Key_C, Qt::AltModifier);
+    press(Qt::Key_R);  // draws, shaded
+    ASSERT_TRUE(waitForDrawingEnd());
+    EXPECT_TRUE(action("m_shade")->isChecked());
+    EXPECT_EQ(differenceFromRender(choices + scheme(c.scheme) + QStringList{"--shade"}), "");
+
+    choose(Qt::Key_C, c.another);
+    EXPECT_TRUE(action("m_shade")->isChecked());
+    EXPECT_EQ(differenceFromRender(choices + scheme(c.another) + QStringList{"--shade"}), "");
+    choose(Qt::Key_G, 1);
+    EXPECT_EQ(differenceFromRender(choices + scheme(c.another) + QStringList{"--shade", "--grid", "30"}), "");
+
+    press(Qt::Key_C, Qt::AltModifier);
+    press(Qt::Key_R);  // draws, plain
+    EXPECT_FALSE(action("m_shade")->isChecked());
+    EXPECT_EQ(differenceFromRender(choices + scheme(c.another)), "");
+    EXPECT_TRUE(catcher_->boxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, ShadedReliefTest,
+                         ::testing::Values(ShadeCase{"etopo5.raw", 0, 1, 4, 6}, ShadeCase{"etopo5.dat", 5, 0, 5, 0},
+                                           ShadeCase{"etopo5.raw", 2, 0, 1, 3}),
+                         [](const ::testing::TestParamInfo<ShadeCase>& info) {
+                             return std::string(MapSizes[static_cast<std::size_t>(info.param.size)].name) +
+                                    (info.param.file[7] == 'd' ? "_dat" : "_wide");
+                         });
 
 // Left and Right go through every item that can be chosen, in order and round again,
 // opening each menu on the way; across wrapped rows as along one.

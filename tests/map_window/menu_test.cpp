@@ -61,7 +61,7 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
                    {"&Green/blue (solid)", "Green/blue (land relief)",
                     "Green/blue (land relief/bathymetry)", "-", "Olive relief",
                     "&Olive relief + bathymetry", "-", "&Coloured Relief (with key)",
-                    "&Graduated Relief + bathymetry"},
+                    "&Graduated Relief + bathymetry", "-", "Shaded &Relief"},
                    "Colour Scheme", true);
     expectCaptions(entries("m_h"), {"&Help File", "&Copyright and Version       "}, "Help");
 
@@ -70,7 +70,7 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
     EXPECT_EQ(keys("m_end"), "Ctrl+Q");
     EXPECT_EQ(keys("m_savemap"), "Ctrl+S");
     EXPECT_EQ(keys("m_help(0)"), "F1");
-    for (const char* none : {"m_drawmap", "m_help(1)", "m_scalepct(0)", "m_setcol(0)", "m_grid(0)", "m_deg(0)"})
+    for (const char* none : {"m_drawmap", "m_help(1)", "m_scalepct(0)", "m_setcol(0)", "m_shade", "m_grid(0)", "m_deg(0)"})
         EXPECT_TRUE(action(none)->shortcut().isEmpty()) << none;
     // Save Map's bar is wider by the keys' text than its caption alone needs.
     QMenuBar* saveBar = window_->menuBarRows()->barOf(action("m_savemap"));
@@ -200,6 +200,10 @@ TEST_F(MenuTest, ScreenReadersAreToldWhatIsThere) {
     EXPECT_EQ(said("dmap", QAccessible::Description),
               "Relief map of etopo5.raw, 640 x 320 pixels, centre meridian 000\u00B0, "
               "colour scheme Coloured Relief (with key), with a 30 degree grid");
+    trigger("m_shade");
+    EXPECT_EQ(said("dmap", QAccessible::Description),
+              "Relief map of etopo5.raw, 640 x 320 pixels, centre meridian 180°, "
+              "colour scheme Coloured Relief (with key), relief shaded");
     EXPECT_EQ(said("Hscrbar", QAccessible::Name), "Map across");
     EXPECT_EQ(said("Vscrbar", QAccessible::Name), "Map up and down");
     EXPECT_EQ(said("AltKey", QAccessible::Name), "Colour key");

@@ -47,21 +47,26 @@ protected:
 };
 
 // Positions and heights of the samples behind pixels of the largest map at the 180
-// degree centre: the seam columns, the top row, the last drawn row and the last column.
+// degree centre: the seam columns, the top row, the last drawn row and the last column;
+// the same heights with the relief shaded.
 TEST_F(ReadoutTest, NamesTheSampleBehindEachPixelOfTheLargestMap) {
     startIn({"etopo5.raw"});
     trigger("m_scalepct(5)");
-    trigger("m_drawmap");
-    ASSERT_TRUE(catcher_->boxes().empty());
-    expectReadouts({
-        {0, 0, "90°00′ N  0°05′ W", 1, 2159},
-        {1, 1080, "0°00′  0°00′", 1081, 2160},  // the equator and the prime meridian
-        {2160, 0, "90°00′ N  179°55′ E", 1, 4319},
-        {2161, 0, "90°00′ N  179°55′ W", 1, 1},
-        {4319, 100, "81°40′ N  0°05′ W", 101, 2159},
-        {10, 2158, "89°50′ S  0°45′ E", 2159, 2169},
-        {10, 2159, "", 0, 0},  // the bottom row is never drawn
-    });
+    for (const char* drawing : {"m_drawmap", "m_shade"}) {
+        SCOPED_TRACE(drawing);
+        trigger(drawing);
+        ASSERT_TRUE(catcher_->boxes().empty());
+        ASSERT_EQ(settings_.ShadedRelief, drawing == std::string("m_shade"));
+        expectReadouts({
+            {0, 0, "90°00′ N  0°05′ W", 1, 2159},
+            {1, 1080, "0°00′  0°00′", 1081, 2160},  // the equator and the prime meridian
+            {2160, 0, "90°00′ N  179°55′ E", 1, 4319},
+            {2161, 0, "90°00′ N  179°55′ W", 1, 1},
+            {4319, 100, "81°40′ N  0°05′ W", 101, 2159},
+            {10, 2158, "89°50′ S  0°45′ E", 2159, 2169},
+            {10, 2159, "", 0, 0},  // the bottom row is never drawn
+        });
+    }
 }
 
 // A small map at the 0 degree centre, read with the drawing's choices even after the

@@ -73,14 +73,17 @@ if [ -x "$RENDER" ]; then
 else
   "$TOOL" render "$WORK/map/etopo5.raw" "$WORK/reference.png" 1024 1 5 || fail "reference failed"
 fi
-found=""
-for _ in $(seq 1 60); do
-  timeout 20 import -window "$window" "$WORK/shot.png" 2>/dev/null || true
-  if found="$("$TOOL" find "$WORK/shot.png" "$WORK/reference.png")"; then break; fi
-  found=""
-  sleep 0.5  # between screenshots; the loop is bounded
-done
-[ -n "$found" ] || fail "the window does not show the map"
+# find_map REFERENCE: where the window shows the picture, once it does.
+find_map() {
+  local at
+  for _ in $(seq 1 60); do
+    timeout 20 import -window "$window" "$WORK/shot.png" 2>/dev/null || true
+    if at="$("$TOOL" find "$WORK/shot.png" "$1")"; then echo "$at"; return 0; fi
+    sleep 0.5  # between screenshots; the loop is bounded
+  done
+  return 1
+}
+found="$(find_map "$WORK/reference.png")" || fail "the window does not show the map"
 echo "map found at $found in the window"
 
 echo "--- the position and height under the pointer"
@@ -93,6 +96,17 @@ tip_reads() { tooltip_text "$WORK/tip.txt" && grep -q "$height" "$WORK/tip.txt" 
 wait_until 15 tip_reads || fail "the pointer's readout '$expected' was not seen; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
 echo "readout seen: $(head -1 "$WORK/tip.txt")"
 xdotool mousemove 0 0
+
+echo "--- Shaded Relief, by its access key, shades the map as quorvel-render --shade"
+if [ -x "$RENDER" ]; then
+  "$RENDER" --size 1024x512 --centre 0 --scheme 5 --shade --output "$WORK/shaded.png" \
+    "$WORK/map/etopo5.raw" >/dev/null || fail "quorvel-render --shade failed"
+  open_menu alt+c
+  choose r
+  shaded_at="$(find_map "$WORK/shaded.png")" || fail "the window does not show the shaded map"
+  [ "$shaded_at" = "$found" ] || fail "the shaded map is at $shaded_at, the plain one was at $found"
+  echo "shaded map found at $shaded_at"
+fi
 
 echo "--- Exit during a drawing of the largest map"
 open_menu alt+m

@@ -23,6 +23,7 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
         QStringList options;
         std::int16_t mapWidth, meridianMode, colourScheme;
         std::vector<std::int16_t> grids;
+        bool shadedRelief = false;
     };
     const std::vector<Accepted> cases{
         {{}, 1024, 0, 0, {}},
@@ -40,6 +41,8 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
         {{"--scheme", "7"}, 1024, 0, 7, {}},
         {{"--scheme", "8"}, 1024, 0, 8, {}},
         {{"--grid", "30", "--grid", "10", "--grid", "30"}, 1024, 0, 0, {1, 0, 1}},
+        {{"--shade"}, 1024, 0, 0, {}, true},
+        {{"--scheme", "8", "--shade", "--grid", "10"}, 1024, 0, 8, {0}, true},
     };
     for (const Accepted& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -50,6 +53,7 @@ TEST(RenderCommandLine, TakesEveryListedValue) {
         EXPECT_EQ(parsed.options.map.meridianMode, c.meridianMode);
         EXPECT_EQ(parsed.options.map.colourScheme, c.colourScheme);
         EXPECT_EQ(parsed.options.grids, c.grids);
+        EXPECT_EQ(parsed.options.map.shadedRelief, c.shadedRelief);
         EXPECT_EQ(parsed.options.outputType, ImageFileType::Png);
         EXPECT_EQ(parsed.options.output, "a.PnG");
         EXPECT_EQ(parsed.options.map.elevationFile, "dir/etopo5.dat");
@@ -90,6 +94,8 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--centre", "0", "--centre", "0", "--output", "map.bmp", "etopo5.raw"},
         {"--scheme", "1", "--scheme", "2", "--output", "map.bmp", "etopo5.raw"},
         {"--world-file", "--world-file", "--output", "map.bmp", "etopo5.raw"},
+        {"--shade", "--shade", "--output", "map.bmp", "etopo5.raw"},
+        {"--shade=1", "--output", "map.bmp", "etopo5.raw"},
         {"--help-all"},
         {"--output", "", "etopo5.raw"},
         {"--centre", "90", "--output", "map.bmp", "etopo5.raw"},
@@ -123,7 +129,7 @@ TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
     ProcessResult help = runRenderCommand({"--help"}, folder.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind(usageLine() + "\n", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--centre", "--scheme", "--grid", "--world-file", "--output"}) {
+    for (const char* option : {"--size", "--centre", "--scheme", "--shade", "--grid", "--world-file", "--output"}) {
         EXPECT_NE(usageLine().find(option), std::string::npos) << option;
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }

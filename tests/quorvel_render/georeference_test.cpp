@@ -51,6 +51,7 @@ struct PlacementCase {
     std::int16_t width;
     std::int16_t meridianMode;
     double firstLongitude;  // of the cell the first column reads
+    bool shadedRelief = false;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -64,9 +65,10 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
     TempFolder folder;
     const auto& input = c.dat ? fullDatFile() : fullWideFile();
     const auto tif = folder / "map.tif";
-    const QStringList args{"--size", QString("%1x%2").arg(c.width).arg(c.width / 2), "--centre",
-                           c.meridianMode ? "0" : "180", "--scheme", "2", "--output", pathArgument(tif),
-                           pathArgument(input)};
+    QStringList args{"--size", QString("%1x%2").arg(c.width).arg(c.width / 2), "--centre",
+                     c.meridianMode ? "0" : "180", "--scheme", "2", "--output", pathArgument(tif),
+                     pathArgument(input)};
+    if (c.shadedRelief) args.prepend("--shade");
     ProcessResult run = runRenderCommand(args, folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
@@ -80,7 +82,7 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
     // GDAL's own reading of the pixels, as a PNG, against the core's picture.
     const auto png = folder / "back.png";
     gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
-    const MapRequest request{input, sizeEntryOfWidth(c.width), c.meridianMode, 2};
+    const MapRequest request{input, sizeEntryOfWidth(c.width), c.meridianMode, 2, c.shadedRelief};
     const ImageSurface expectedPicture = referenceMap(request, {});
     EXPECT_TRUE(sameAsImageFile(expectedPicture, png));
 
@@ -108,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Wide640HalfTurn", false, 640, 0, -180 + 2159 / 12.0},
                       PlacementCase{"Dat800Identity", true, 800, 1, 0},
                       PlacementCase{"Dat1200HalfTurn", true, 1200, 0, 2159 / 12.0},
-                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0}),
+                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0},
+                      PlacementCase{"Dat1024IdentityShaded", true, 1024, 1, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A world file and a .prj beside a BMP give GDAL the GeoTIFF's own placement; when the

@@ -26,6 +26,7 @@ struct MapCase {
     std::int16_t mapWidth, meridianMode, colourScheme;
     std::vector<std::int16_t> grids;
     const char* output;
+    bool shadedRelief = false;
 };
 
 void PrintTo(const MapCase& c, std::ostream* os) { *os << c.name; }
@@ -49,7 +50,7 @@ TEST_P(RenderEndToEnd, WritesThePictureOfTheInMemorySurface) {
     EXPECT_EQ(run.err, "") << "progress or messages on a stderr that is not a terminal";
     EXPECT_EQ(run.out, "");
     const ImageSurface expected =
-        referenceMap({input, sizeEntryOfWidth(c.mapWidth), c.meridianMode, c.colourScheme}, c.grids);
+        referenceMap({input, sizeEntryOfWidth(c.mapWidth), c.meridianMode, c.colourScheme, c.shadedRelief}, c.grids);
     EXPECT_TRUE(sameAsImageFile(expected, output));
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{c.output});
 }
@@ -69,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                 800, 1, 8, {0}, "Map.Bmp"},
         MapCase{"ExplicitHalfTurnWithEqualsSigns", false,
                 arguments({"--size=1600x800", "--centre=180", "--scheme=2"}), 1600, 0, 2, {},
-                "map.png"}),
+                "map.png"},
+        MapCase{"ShadedSolidColours", false, arguments({"--size", "640x320", "--shade"}), 640, 0, 0, {}, "map.png",
+                true},
+        MapCase{"ShadedDatWithGridOverTheShade", true,
+                arguments({"--grid", "10", "--shade", "--size", "1200x600", "--centre", "0", "--scheme", "8"}), 1200,
+                1, 8, {0}, "map.bmp", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {

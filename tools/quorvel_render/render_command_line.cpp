@@ -69,7 +69,8 @@ std::string helpText(const QCommandLineParser& parser) {
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name + "] [--centre " +
            names(CentreMeridians, "|") + "] [--scheme " + schemeChoice(StartColourScheme)->name +
-           "] [--grid " + names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
+           "] [--" + ShadedReliefSwitch.name + "] [--grid " + names(GridSpacings, "|") +
+           "]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -96,6 +97,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QString::fromStdString("Colour scheme: " + names(ColourSchemes, ", ") + " (default " +
                                schemeChoice(StartColourScheme)->name + ")."),
         QStringLiteral("N"));
+    const QCommandLineOption shade(
+        QLatin1String(ShadedReliefSwitch.name),
+        QStringLiteral("Shades the relief, under any scheme, as lit from the west to the north; "
+                       "a grid is drawn unshaded over it."));
     const QCommandLineOption grid(
         QStringLiteral("grid"),
         QString::fromStdString("Lays a " + alternatives(GridSpacings) + " degree grid over the map; may be repeated."),
@@ -111,7 +116,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        ".png picture, so that GIS tools place it. They describe where the map's "
                        "samples lie; the map is sampled, not resampled, so a pixel may lie up to "
                        "one 5-minute cell from its place."));
-    parser.addOptions({size, centre, scheme, grid, output, worldFile});
+    parser.addOptions({size, centre, scheme, shade, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
                                                 "in the dat row layout, any other in the wide one."));
@@ -130,7 +135,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, output, worldFile}))
+    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, shade, output, worldFile}))
         return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
@@ -159,6 +164,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (!row) return badValue(scheme, parser.value(scheme), "one of " + names(ColourSchemes, ", "));
         options.map.colourScheme = ColourSchemes[*row].scheme;
     }
+    options.map.shadedRelief = parser.isSet(shade);
     for (const QString& value : parser.values(grid)) {
         const auto row = rowNamed(GridSpacings, value);
         if (!row) return badValue(grid, value, alternatives(GridSpacings));
