@@ -20,21 +20,26 @@ Bytes bmpOf(const PictureRows& rows, int threads) {
 struct MapCase {
     bool dat;
     std::int16_t sizeEntry, meridianMode, scheme;
+    bool shaded;
     std::vector<std::int16_t> grids;
 };
 
-// Every size and layout, both meridians, grids on some: the BMP of the rows is byte for
-// byte the BMP of the pass's picture, for every number of threads, and so is the PNG.
+// Every size and layout, both meridians, shaded and not, grids on some: the BMP of the
+// rows is byte for byte the BMP of the pass's picture, for every number of threads, and
+// so is the PNG.
 TEST(MapRows, AreThePassPictureWhateverTheThreads) {
     std::vector<MapCase> cases;
     for (std::int16_t size = 0; size < static_cast<std::int16_t>(MapSizes.size()); ++size)
         for (bool dat : {false, true})
-            cases.push_back({dat, size, static_cast<std::int16_t>(size % 2), ColourSchemes[static_cast<std::size_t>(size)].scheme,
+            cases.push_back({dat, size, static_cast<std::int16_t>(size % 2),
+                             ColourSchemes[static_cast<std::size_t>(size)].scheme, dat == (size % 2 == 0),
                              size % 3 == 0 ? std::vector<std::int16_t>{1, 0} : std::vector<std::int16_t>{}});
     for (const MapCase& c : cases) {
         SCOPED_TRACE(std::string(MapSizes[static_cast<std::size_t>(c.sizeEntry)].name) + (c.dat ? " dat" : " wide") +
-                     ", meridian mode " + std::to_string(c.meridianMode) + ", scheme " + std::to_string(c.scheme));
-        const MapRequest request{c.dat ? fullDatFile() : fullWideFile(), c.sizeEntry, c.meridianMode, c.scheme};
+                     ", meridian mode " + std::to_string(c.meridianMode) + ", scheme " + std::to_string(c.scheme) +
+                     (c.shaded ? ", shaded" : ""));
+        const MapRequest request{c.dat ? fullDatFile() : fullWideFile(), c.sizeEntry, c.meridianMode, c.scheme,
+                                 c.shaded};
         const ImageSurface reference = referenceMap(request, c.grids);
         const Bytes expected = bmpOf(rowsOf(reference), 1);
 
@@ -60,8 +65,8 @@ std::string passError(const MapRequest& request) {
 }
 
 // The rows stop with the error the pass stops with: the first one a pass from the top
-// meets, whichever thread meets which first; an overflow in the one sample past the
-// right edge, which no pixel shows, stops them too.
+// meets (a shaded pass reads a row ahead), whichever thread meets which first; an
+// overflow in the one sample past the right edge, which no pixel shows, stops them too.
 TEST(MapRows, StopWithThePassError) {
     const struct {
         const char* name;
@@ -77,6 +82,14 @@ TEST(MapRows, StopWithThePassError) {
         {"overflow above a short file's end", 1500, [](int r, int) { return r == 300 ? 30000 : 0; },
          {"etopo5.raw", 5, 0, 8}, "Overflow"},
         {"short file", 1500, [](int, int) { return 0; }, {"etopo5.raw", 2, 0, 7}, "Input past end of file"},
+        // The last record's row overflows; shaded, the pass reads the next record, which
+        // is not there, before it colours the row.
+        {"overflow in the last record", 1500, [](int r, int) { return r == 1500 ? 30000 : 0; },
+         {"etopo5.raw", 5, 0, 8}, "Overflow"},
+        {"overflow in the last record, shaded", 1500, [](int r, int) { return r == 1500 ? 30000 : 0; },
+         {"etopo5.raw", 5, 0, 8, true}, "Input past end of file"},
+        {"overflow above a short file's end, shaded", 1500, [](int r, int) { return r == 300 ? 30000 : 0; },
+         {"etopo5.raw", 5, 0, 8, true}, "Overflow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

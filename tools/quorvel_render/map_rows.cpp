@@ -5,10 +5,14 @@
 #include "error.h"
 #include "grid_overlay.h"
 #include "image_surface.h"
+#include "map_row_colours.h"
+#include "relief_shading.h"
 #include "render_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace quorvel {
@@ -53,37 +57,73 @@ private:
     float width_, height_;
 };
 
+std::atomic<std::uint64_t> nextMapId{1};
+
 }  // namespace
 
+// What one thread keeps between the rows it colours: the rows of a band come to it in
+// order from the top, so the records of the rows above and below are mostly read already.
+struct MapRows::Worker {
+    std::uint64_t map = 0;
+    struct Held {
+        std::size_t row = static_cast<std::size_t>(-1);  // the pass's row whose record this holds
+        RowBuffers record;
+        std::vector<std::int16_t> heights;
+    };
+    std::array<Held, 3> held;
+    std::vector<std::uint32_t> colours;
+    std::optional<ReliefShading> shading;
+
+    static Worker& of(const MapRows& map) {
+        thread_local Worker worker;
+        if (worker.map != map.id_) {
+            worker.map = map.id_;
+            for (Held& h : worker.held) h.row = static_cast<std::size_t>(-1);
+            worker.colours.resize(map.sampling_.cells.size());
+            if (map.shaded_) worker.shading.emplace(map.sampleStep_);
+        }
+        return worker;
+    }
+
+    Held& read(MapRows& map, std::size_t row) {
+        Held& h = held[row % held.size()];
+        if (h.row == row) return h;
+        h.row = static_cast<std::size_t>(-1);
+        readRow(map.file_, map.layout_, map.sampling_.rows[row].record, h.record);
+        if (map.shaded_) {
+            h.heights.resize(map.run_);
+            heightsAtCells(h.record, map.layout_, map.sampling_.cells, h.heights);
+        }
+        h.row = row;
+        return h;
+    }
+};
+
 MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format)
-    : width_(settings.MapWidth),
+    : id_(nextMapId++),
+      width_(settings.MapWidth),
       height_(settings.MapWidth / 2),
       format_(format),
       layout_(settings.FileLayout),
-      backColour_(inFormat(PictureBackColour, format)),
+      shaded_(settings.ShadedRelief),
+      sampleStep_(settings.SampleStep),
+      backPixel_(inFormat(PictureBackColour, format)),
       owner_(std::this_thread::get_id()) {
     if (format != PixelFormat::Rgb24 && format != PixelFormat::Bgr24)
         throw std::invalid_argument("map rows are coloured in 24-bit pixels");
+    // The pass's preparations, in its order.
     try {
         checkSampleStep(settings);
         sampling_.rows = sampledRows(settings);
         file_.open(settings.ElevationPath, recordLengthFor(layout_));
-        table_ = std::make_unique<std::uint32_t[]>(65536);
-        if (isColourScheme(settings.ColourScheme)) {
-            const ColourTable colours(settings.ColourScheme, layout_);
-            for (int stored = 0; stored < 65536; ++stored) {
-                const std::uint32_t c = colours[static_cast<std::int16_t>(stored)];
-                table_[stored] = c == ColourTable::OverflowEntry ? c : inFormat(c, format);
-            }
-        } else {
-            // The colour routine leaves the pen as it is for an index that is no scheme.
-            std::fill_n(table_.get(), 65536,
-                        inFormat(colourValue({settings.PenRed, settings.PenGreen, settings.PenBlue}), format));
-        }
+        table_ = isColourScheme(settings.ColourScheme)
+                     ? std::make_unique<ColourTable>(settings.ColourScheme, layout_)
+                     : std::make_unique<ColourTable>(colourValue({settings.PenRed, settings.PenGreen, settings.PenBlue}));
         sampling_.cells = sampledCells(settings);
     } catch (const std::exception& e) {
         throw MapPassError(e.what());
     }
+    run_ = std::min(static_cast<std::size_t>(std::max(width_, 0)), sampling_.cells.size());
 
     // The grids as Add Grid lays them over the finished map, one after the other.
     GridPlots grid(width_, height_);
@@ -106,46 +146,54 @@ PictureRows MapRows::rows() {
 }
 
 void MapRows::colour(int y, std::uint8_t* pixels) {
+    const auto row = static_cast<std::size_t>(y);
     try {
-        if (static_cast<std::size_t>(y) < sampling_.rows.size())
-            colourSampled(y, pixels);
+        if (row < sampling_.rows.size())
+            colourSampled(row, pixels);
         else
-            for (int x = 0; x < width_; ++x) putPixel(pixels + 3 * x, backColour_);
+            for (int x = 0; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
     } catch (const MapPassError&) {
         throw;
     } catch (const std::exception& e) {
         throw MapPassError(e.what());
     }
-    const auto row = static_cast<std::size_t>(y);
-    for (std::size_t i = rowDots_[row]; i < rowDots_[row + 1]; ++i) putPixel(pixels + 3 * dots_[i].x, dots_[i].colour);
+    for (std::size_t i = rowDots_[row]; i < rowDots_[row + 1]; ++i) putPixel(pixels + 3 * dots_[i].x, dots_[i].pixel);
     countRowDone();
 }
 
-void MapRows::colourSampled(int y, std::uint8_t* pixels) {
-    thread_local std::vector<std::int16_t> record;
-    record.resize(WideRecordValues);
-    file_.read(sampling_.rows[static_cast<std::size_t>(y)].record, record.data());
-
-    const std::uint32_t* table = table_.get();
-    const std::int16_t* values = record.data();
-    auto colourOf = [&](std::int16_t cell) {
-        const std::uint32_t pixel = table[static_cast<std::uint16_t>(values[cell])];
-        if (pixel == ColourTable::OverflowEntry) throw MapPassError(overflowError().what());
-        return pixel;
-    };
-    const std::int16_t* cells = sampling_.cells.data();
-    const auto samples = static_cast<int>(sampling_.cells.size());
-    const int drawn = std::min(samples, width_);
-    // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel
-    // of the row by itself.
-    for (int x = 0; x + 1 < drawn; ++x) {
-        const std::uint32_t pixel = colourOf(cells[x]);
-        std::memcpy(pixels + 3 * x, &pixel, 4);
+void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
+    Worker& worker = Worker::of(*this);
+    std::optional<RowRelief> relief;
+    const Worker::Held* held;
+    if (shaded_) {
+        // Above, the row, below: the pass has read all three before it colours the row.
+        const PassRowNeighbours around = passRowNeighbours(sampling_.rows, row);
+        const Worker::Held& above = worker.read(*this, around.above);
+        const Worker::Held& self = worker.read(*this, row);
+        const Worker::Held& below = worker.read(*this, around.below);
+        relief.emplace(RowRelief{*worker.shading,
+                                 {above.heights, self.heights, below.heights, around.recordSpan, sampleStep_,
+                                  around.latitude}});
+        held = &self;
+    } else {
+        held = &worker.read(*this, row);
     }
-    if (drawn > 0) putPixel(pixels + 3 * (drawn - 1), colourOf(cells[drawn - 1]));
-    // A sample past the right edge is dropped, but it is still looked up.
-    for (int x = drawn; x < samples; ++x) colourOf(cells[x]);
-    for (int x = drawn; x < width_; ++x) putPixel(pixels + 3 * x, backColour_);
+    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(held->record.dat)
+                                                                         : std::span<const std::int16_t>(held->record.wide);
+    const std::size_t coloured = colourMapRow(*table_, values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
+    if (coloured < sampling_.cells.size()) throw MapPassError(overflowError().what());
+
+    const std::uint32_t* colours = worker.colours.data();
+    const int drawn = static_cast<int>(std::min(coloured, static_cast<std::size_t>(width_)));
+    if (format_ == PixelFormat::Rgb24) {
+        // A colour value's bytes are red, green, blue: four at a time, the fourth
+        // overwritten by the next pixel, the last pixel by itself.
+        for (int x = 0; x + 1 < drawn; ++x) std::memcpy(pixels + 3 * x, colours + x, 4);
+        if (drawn > 0) putPixel(pixels + 3 * (drawn - 1), colours[drawn - 1]);
+    } else {
+        for (int x = 0; x < drawn; ++x) putPixel(pixels + 3 * x, inFormat(colours[x], format_));
+    }
+    for (int x = drawn; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
 }
 
 void MapRows::countRowDone() {

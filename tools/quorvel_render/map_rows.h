@@ -6,6 +6,7 @@
 #include "record_file.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 
 namespace quorvel {
 
+class ColourTable;
+
 // What stops the drawing of a map's rows: the drawing pass's own error, with the text
 // the window would show for it.
 class MapPassError : public std::runtime_error {
@@ -24,12 +27,13 @@ public:
 };
 
 // The map that the window's Display Map and Add Grid would leave in the picture, as the
-// rows a picture writer takes: each row coloured on its own, so that rows can be
-// coloured side by side straight into the file's own. A row reads its record, looks
-// every sample up in the scheme's colour table (an overflowing height stops it, the
-// sample past the picture's right edge included, as it stops the pass), and then takes
-// the grids' dots that fall on it. A picture row the pass does not reach keeps the
-// picture's back colour. Whatever stops a row comes out as MapPassError.
+// rows a picture writer takes: each row coloured by itself with the drawing pass's own
+// row function, so that rows can be coloured side by side straight into the file's
+// rows. A row reads its record (and, shaded, the records of the rows above and below,
+// in the order the pass reads them), is coloured and shaded as the pass colours it (an
+// overflowing height stops it, the sample past the picture's right edge included), and
+// then takes the grids' dots that fall on it. A picture row the pass does not reach
+// keeps the picture's back colour. Whatever stops a row comes out as MapPassError.
 class MapRows {
 public:
     // The pass's preparations, in its order: the sampling, the file opened, the colour
@@ -51,22 +55,27 @@ public:
 private:
     struct GridDot {
         std::int32_t x;
-        std::uint32_t colour;  // in the writer's format's byte order, in the low 3 bytes
+        std::uint32_t pixel;  // in the writer's format, the low 3 bytes as memory holds them
     };
+    struct Worker;
 
     void colour(int y, std::uint8_t* pixels);
-    void colourSampled(int y, std::uint8_t* pixels);
+    void colourSampled(std::size_t row, std::uint8_t* pixels);
     void countRowDone();
 
+    std::uint64_t id_;  // tells a thread's held records of this map from another's
     int width_, height_;
     PixelFormat format_;
     std::int16_t layout_;
+    bool shaded_;
+    float sampleStep_;
+    std::size_t run_;  // the samples of a row that show the world once round
     MapSampling sampling_;
     RecordFile file_;  // read by record number, which any thread may do at once
-    std::unique_ptr<std::uint32_t[]> table_;  // every stored value's colour, 3 bytes in the format's order
-    std::uint32_t backColour_;
-    std::vector<GridDot> dots_;           // every row's dots, row after row, in the order they were laid
-    std::vector<std::size_t> rowDots_;    // where each row's dots start in dots_, and one past the last
+    std::unique_ptr<ColourTable> table_;
+    std::uint32_t backPixel_;
+    std::vector<GridDot> dots_;         // every row's dots, row after row, in the order they were laid
+    std::vector<std::size_t> rowDots_;  // where each row's dots start in dots_, and one past the last
     std::atomic<int> rowsDone_{0};
     std::thread::id owner_;
     std::function<void(const std::string&)> show_;
