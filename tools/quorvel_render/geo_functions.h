@@ -22,8 +22,10 @@ struct GeoFunctions {
 
 // Loads the module, and prepares it, on a thread of its own from its making, so that
 // GDAL's start (longer than drawing the largest map on every core) overlaps the drawing;
-// geoFunctions() then waits for that load. Ending it waits for the load too: a process
-// that ended while the libraries were still starting would tear down what they set up.
+// geoFunctions() then waits for that load. While the load runs, any thread that is being
+// started waits for it (the dynamic loader's lock), so make this once the threads that
+// are to overlap it run. Ending it waits for the load too: a process that ended while the
+// libraries were still starting would tear down what they set up.
 class GeoFunctionsPreload {
 public:
     GeoFunctionsPreload();

@@ -117,13 +117,17 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                                         " itself, the elevation file the map is drawn from; give another name");
             ReplacingFile::check(file);
         }
-        std::optional<GeoFunctionsPreload> gdal;
-        if (options.outputType == ImageFileType::GeoTiff || options.worldFile) gdal.emplace();
         const MapSettings settings = settingsFor(options.map);
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
+        std::optional<GeoFunctionsPreload> gdal;  // outlives the rows, whose threads its load must not meet
         try {
             MapRows map(settings, options.grids, pixelFormatFor(options.outputType));
             map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
+            // GDAL loads while the rows are coloured. Its load holds the dynamic loader,
+            // which a thread being started waits for: it starts once the colouring
+            // threads run.
+            if (options.outputType == ImageFileType::GeoTiff || options.worldFile)
+                map.whenColouring([&gdal] { gdal.emplace(); });
             ReplacingFileSet out(files);
             writePicture(map.rows(), settings, options, out[0]);
             map.showFinalProgress();

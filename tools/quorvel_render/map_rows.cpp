@@ -64,7 +64,6 @@ std::atomic<std::uint64_t> nextMapId{1};
 // What one thread keeps between the rows it colours: the rows of a band come to it in
 // order from the top, so the records of the rows above and below are mostly read already.
 struct MapRows::Worker {
-    std::uint64_t map = 0;
     struct Held {
         std::size_t row = static_cast<std::size_t>(-1);  // the pass's row whose record this holds
         RowBuffers record;
@@ -74,15 +73,22 @@ struct MapRows::Worker {
     std::vector<std::uint32_t> colours;
     std::optional<ReliefShading> shading;
 
-    static Worker& of(const MapRows& map) {
-        thread_local Worker worker;
-        if (worker.map != map.id_) {
-            worker.map = map.id_;
-            for (Held& h : worker.held) h.row = static_cast<std::size_t>(-1);
-            worker.colours.resize(map.sampling_.cells.size());
-            if (map.shaded_) worker.shading.emplace(map.sampleStep_);
+    // This thread's worker for the map, made when the thread colours its first row. It
+    // is found by a plain pointer and owned by the map: a thread-local object with a
+    // destructor would register with the dynamic loader, which waits while GDAL loads.
+    static Worker& of(MapRows& map) {
+        thread_local Worker* worker = nullptr;
+        thread_local std::uint64_t workerMap = 0;
+        if (workerMap != map.id_) {
+            auto made = std::make_unique<Worker>();
+            made->colours.resize(map.sampling_.cells.size());
+            if (map.shaded_) made->shading.emplace(map.sampleStep_);
+            worker = made.get();
+            const std::lock_guard guard(map.workersLock_);
+            map.workers_.push_back(std::move(made));
+            workerMap = map.id_;
         }
-        return worker;
+        return *worker;
     }
 
     Held& read(MapRows& map, std::size_t row) {
@@ -146,6 +152,7 @@ PictureRows MapRows::rows() {
 }
 
 void MapRows::colour(int y, std::uint8_t* pixels) {
+    if (started_ && std::this_thread::get_id() == owner_) std::exchange(started_, nullptr)();
     const auto row = static_cast<std::size_t>(y);
     try {
         if (row < sampling_.rows.size())

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -52,6 +53,10 @@ public:
     void showProgress(std::function<void(const std::string&)> show);
     void showFinalProgress();
 
+    // Runs once, on the thread that made this, as it colours its first row: by then the
+    // writer's threads are all running.
+    void whenColouring(std::function<void()> started) { started_ = std::move(started); }
+
 private:
     struct GridDot {
         std::int32_t x;
@@ -63,7 +68,7 @@ private:
     void colourSampled(std::size_t row, std::uint8_t* pixels);
     void countRowDone();
 
-    std::uint64_t id_;  // tells a thread's held records of this map from another's
+    std::uint64_t id_;  // tells a thread's worker for this map from one for another
     int width_, height_;
     PixelFormat format_;
     std::int16_t layout_;
@@ -76,9 +81,12 @@ private:
     std::uint32_t backPixel_;
     std::vector<GridDot> dots_;         // every row's dots, row after row, in the order they were laid
     std::vector<std::size_t> rowDots_;  // where each row's dots start in dots_, and one past the last
+    std::mutex workersLock_;
+    std::vector<std::unique_ptr<Worker>> workers_;  // one a thread that has coloured a row
     std::atomic<int> rowsDone_{0};
     std::thread::id owner_;
     std::function<void(const std::string&)> show_;
+    std::function<void()> started_;
 };
 
 }  // namespace quorvel
