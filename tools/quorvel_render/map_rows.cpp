@@ -126,6 +126,8 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
                      ? std::make_unique<ColourTable>(settings.ColourScheme, layout_)
                      : std::make_unique<ColourTable>(colourValue({settings.PenRed, settings.PenGreen, settings.PenBlue}));
         sampling_.cells = sampledCells(settings);
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (const std::exception& e) {
         throw MapPassError(e.what());
     }
@@ -160,6 +162,8 @@ void MapRows::colour(int y, std::uint8_t* pixels) {
         else
             for (int x = 0; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
     } catch (const MapPassError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
         throw MapPassError(e.what());
@@ -204,10 +208,14 @@ void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
 }
 
 void MapRows::countRowDone() {
-    const int done = rowsDone_.fetch_add(1, std::memory_order_relaxed) + 1;
-    if (!show_ || std::this_thread::get_id() != owner_) return;
-    const auto drawn = std::min(static_cast<std::size_t>(done), sampling_.rows.size());
-    show_(progressCaption(sampling_.rows[drawn - 1].position));
+    rowsDone_.fetch_add(1, std::memory_order_relaxed);
+    if (!show_) return;
+    // A thread that finds another showing a caption goes on with its rows; the count is
+    // read under the lock, so that no caption is older than the one before it.
+    const std::unique_lock showing(showing_, std::try_to_lock);
+    if (!showing) return;
+    const auto done = static_cast<std::size_t>(rowsDone_.load(std::memory_order_relaxed));
+    show_(progressCaption(sampling_.rows[std::min(done, sampling_.rows.size()) - 1].position));
 }
 
 void MapRows::showProgress(std::function<void(const std::string&)> show) {
@@ -216,6 +224,7 @@ void MapRows::showProgress(std::function<void(const std::string&)> show) {
 }
 
 void MapRows::showFinalProgress() {
+    const std::lock_guard showing(showing_);
     if (show_) show_(progressCaption(sampling_.rows.back().position));
 }
 

@@ -34,11 +34,13 @@ public:
 // in the order the pass reads them), is coloured and shaded as the pass colours it (an
 // overflowing height stops it, the sample past the picture's right edge included), and
 // then takes the grids' dots that fall on it. A picture row the pass does not reach
-// keeps the picture's back colour. Whatever stops a row comes out as MapPassError.
+// keeps the picture's back colour. Whatever stops a row comes out as MapPassError, but
+// for memory running out, which comes out as itself.
 class MapRows {
 public:
     // The pass's preparations, in its order: the sampling, the file opened, the colour
-    // table in the writer's format; then the grids' dots. Throws MapPassError.
+    // table; then the grids' dots. Throws MapPassError, or
+    // std::bad_alloc.
     MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format);
     MapRows(const MapRows&) = delete;
     MapRows& operator=(const MapRows&) = delete;
@@ -47,9 +49,10 @@ public:
     // The rows, valid while this lives. A row may be coloured on any thread.
     PictureRows rows();
 
-    // Shows the pass's progress caption for the rows done so far, from the thread that
-    // made this and from no other, whichever threads colour the rows: once at once (the
-    // first row's caption), then as rows are done, and the last row's when all are.
+    // Shows the pass's progress caption for the rows done so far: once at once (the
+    // first row's caption), then as rows are done, from whichever thread finished one,
+    // one thread at a time, each caption at least the one before; and the last row's,
+    // by showFinalProgress, when all are.
     void showProgress(std::function<void(const std::string&)> show);
     void showFinalProgress();
 
@@ -85,6 +88,7 @@ private:
     std::vector<std::unique_ptr<Worker>> workers_;  // one a thread that has coloured a row
     std::atomic<int> rowsDone_{0};
     std::thread::id owner_;
+    std::mutex showing_;  // held while a caption is shown
     std::function<void(const std::string&)> show_;
     std::function<void()> started_;
 };
