@@ -77,8 +77,11 @@ struct MapRows::Worker {
     // is found by a plain pointer and owned by the map: a thread-local object with a
     // destructor would register with the dynamic loader, which waits while GDAL loads.
     static Worker& of(MapRows& map) {
-        thread_local Worker* worker = nullptr;
-        thread_local std::uint64_t workerMap = 0;
+        // In the program's own thread storage (initial-exec): the code is built
+        // position-independent for Qt, which would otherwise look the variables up
+        // through the dynamic loader at every row.
+        [[gnu::tls_model("initial-exec")]] thread_local Worker* worker = nullptr;
+        [[gnu::tls_model("initial-exec")]] thread_local std::uint64_t workerMap = 0;
         if (workerMap != map.id_) {
             auto made = std::make_unique<Worker>();
             made->colours.resize(map.sampling_.cells.size());
