@@ -11,13 +11,7 @@
 namespace quorvel::test {
 namespace {
 
-Bytes bmpOf(const PictureRows& rows, int threads) {
-    Bytes bytes;
-    writeBmp(rows, into(bytes), {threads});
-    return bytes;
-}
-
-// The writer's file is the one quorvel-render writes through Qt today, byte for byte.
+// The writer's file of the pass's picture is the one quorvel-render writes, byte for byte.
 TEST(BmpWriter, WritesTheBytesOfQuorvelRender) {
     struct Case {
         const char* size;

@@ -11,12 +11,6 @@
 namespace quorvel::test {
 namespace {
 
-Bytes bmpOf(const PictureRows& rows, int threads) {
-    Bytes bytes;
-    writeBmp(rows, into(bytes), {threads});
-    return bytes;
-}
-
 struct MapCase {
     bool dat;
     std::int16_t sizeEntry, meridianMode, scheme;
@@ -46,13 +40,10 @@ TEST(MapRows, AreThePassPictureWhateverTheThreads) {
         MapRows bgr(settingsFor(request), c.grids, PixelFormat::Bgr24);
         for (int threads : {1, 2, 5, 0}) EXPECT_EQ(bmpOf(bgr.rows(), threads), expected) << threads << " threads";
 
-        Bytes png, fromRows1, fromRows4;
-        writePng(rowsOf(reference), into(png), {1});
+        const Bytes png = pngOf(rowsOf(reference), 1);
         MapRows rgb(settingsFor(request), c.grids, PixelFormat::Rgb24);
-        writePng(rgb.rows(), into(fromRows1), {1});
-        writePng(rgb.rows(), into(fromRows4), {4});
-        EXPECT_EQ(fromRows1, png);
-        EXPECT_EQ(fromRows4, png);
+        EXPECT_EQ(pngOf(rgb.rows(), 1), png);
+        EXPECT_EQ(pngOf(rgb.rows(), 4), png);
     }
 }
 

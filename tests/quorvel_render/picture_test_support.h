@@ -2,8 +2,10 @@
 
 // Pictures and sinks for the tests of the picture writers.
 
+#include "bmp_writer.h"
 #include "image_surface.h"
 #include "picture_rows.h"
+#include "png_writer.h"
 #include "render_test_support.h"
 
 #include <cstdint>
@@ -19,6 +21,18 @@ inline ByteSink into(Bytes& bytes) {
         const auto* b = static_cast<const std::uint8_t*>(data);
         bytes.insert(bytes.end(), b, b + size);
     };
+}
+
+inline Bytes bmpOf(const PictureRows& rows, int threads) {
+    Bytes bytes;
+    writeBmp(rows, into(bytes), {threads});
+    return bytes;
+}
+
+inline Bytes pngOf(const PictureRows& rows, int threads, const PngCompression& compression = {}) {
+    Bytes bytes;
+    writePng(rows, into(bytes), {threads}, compression);
+    return bytes;
 }
 
 inline PictureRows rowsOf(const ImageSurface& map) { return rowsOfArgbPicture(map.argbData(), map.width(), map.height()); }

@@ -13,12 +13,6 @@
 namespace quorvel::test {
 namespace {
 
-Bytes pngOf(const PictureRows& rows, int threads, const PngCompression& compression = {}) {
-    Bytes bytes;
-    writePng(rows, into(bytes), {threads}, compression);
-    return bytes;
-}
-
 // The same file whatever the number of threads, also with bands of a few rows.
 TEST(PngWriter, WritesTheSameBytesWhateverTheThreads) {
     const PictureRows rows = rowsOf(largestMap());
