@@ -3,6 +3,7 @@
 #include "bmp_writer.h"
 #include "command_line.h"
 #include "geo_functions.h"
+#include "large_allocation.h"
 #include "band_pipeline.h"
 #include "map_placement.h"
 #include "png_writer.h"
@@ -33,7 +34,7 @@ public:
         : width_(rows.width),
           height_(rows.height),
           rowBytes_(static_cast<std::size_t>(rows.width) * 3),
-          bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(rowBytes_ * static_cast<std::size_t>(rows.height))) {
+          memory_(allocateLarge(rowBytes_ * static_cast<std::size_t>(rows.height))) {
         const RowBands bands = RowBands::ofAbout(rows.height, rowBytes_, std::size_t{256} << 10);
         std::vector<RowColourer> colourers;
         const BandPipeline pipeline(bands.count(), 0);
@@ -53,11 +54,13 @@ public:
     }
 
 private:
-    std::uint8_t* rowAt(int y) const { return bytes_.get() + static_cast<std::size_t>(y) * rowBytes_; }
+    std::uint8_t* rowAt(int y) const {
+        return static_cast<std::uint8_t*>(memory_.get()) + static_cast<std::size_t>(y) * rowBytes_;
+    }
 
     int width_, height_;
     std::size_t rowBytes_;
-    std::unique_ptr<std::uint8_t[]> bytes_;
+    LargeMemory memory_;
 };
 
 }  // namespace
