@@ -57,7 +57,7 @@ inline ImageSurface noise(int width, int height, unsigned seed) {
 
 // The largest map, centred on meridian 0, of scheme 7 with the 30-degree grid.
 inline const ImageSurface& largestMap() {
-    static const ImageSurface map = referenceMap({fullWideFile(), 5, 1, 7}, {30});
+    static const ImageSurface map = referenceMap({fullWideFile(), 5, 1, 7}, {1});
     return map;
 }
 
