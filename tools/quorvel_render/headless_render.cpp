@@ -1,14 +1,14 @@
 #include "headless_render.h"
 
+#include "band_pipeline.h"
 #include "bmp_writer.h"
 #include "command_line.h"
 #include "geo_functions.h"
 #include "large_allocation.h"
-#include "band_pipeline.h"
 #include "map_placement.h"
+#include "map_rows.h"
 #include "png_writer.h"
 #include "regular_file.h"
-#include "map_rows.h"
 #include "replacing_file.h"
 #include "terminal_progress.h"
 
@@ -122,7 +122,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         }
         const MapSettings settings = settingsFor(options.map);
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
-        std::optional<GeoFunctionsPreload> gdal;  // outlives the rows, whose threads its load must not meet
+        std::optional<GeoFunctionsPreload> gdal;  // started by the rows' colouring below
         try {
             MapRows map(settings, options.grids, pixelFormatFor(options.outputType));
             map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
@@ -143,7 +143,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         } catch (const MapPassError& failure) {
             progress.endLine();
             return failed(settings.ElevationPath, failure.what());
-        }
+
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {
