@@ -143,7 +143,10 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         } catch (const MapPassError& failure) {
             progress.endLine();
             return failed(settings.ElevationPath, failure.what());
-
+        } catch (...) {
+            progress.endLine();  // so that the reason starts a line of its own
+            throw;
+        }
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {
