@@ -79,7 +79,8 @@ struct MapRows::Worker {
     static Worker& of(MapRows& map) {
         // In the program's own thread storage (initial-exec): the code is built
         // position-independent for Qt, which would otherwise look the variables up
-        // through the dynamic loader at every row.
+        // through the dynamic loader at every row, and make the program name it among
+        // its libraries.
         [[gnu::tls_model("initial-exec")]] thread_local Worker* worker = nullptr;
         [[gnu::tls_model("initial-exec")]] thread_local std::uint64_t workerMap = 0;
         if (workerMap != map.id_) {
