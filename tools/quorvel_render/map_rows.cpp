@@ -200,14 +200,18 @@ void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
 
     const std::uint32_t* colours = worker.colours.data();
     const int drawn = static_cast<int>(std::min(coloured, static_cast<std::size_t>(width_)));
+    // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel by
+    // itself. A colour value's bytes are red, green, blue; reversed and shifted, they are
+    // blue, green, red.
     if (format_ == PixelFormat::Rgb24) {
-        // A colour value's bytes are red, green, blue: four at a time, the fourth
-        // overwritten by the next pixel, the last pixel by itself.
         for (int x = 0; x + 1 < drawn; ++x) std::memcpy(pixels + 3 * x, colours + x, 4);
-        if (drawn > 0) putPixel(pixels + 3 * (drawn - 1), colours[drawn - 1]);
     } else {
-        for (int x = 0; x < drawn; ++x) putPixel(pixels + 3 * x, inFormat(colours[x], format_));
+        for (int x = 0; x + 1 < drawn; ++x) {
+            const std::uint32_t pixel = __builtin_bswap32(colours[x]) >> 8;
+            std::memcpy(pixels + 3 * x, &pixel, 4);
+        }
     }
+    if (drawn > 0) putPixel(pixels + 3 * (drawn - 1), inFormat(colours[drawn - 1], format_));
     for (int x = drawn; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
 }
 
