@@ -1,5 +1,6 @@
-// RenderMap on the in-memory surface for the six map sizes, over a full-size elevation
-// file written at start-up. Reported per sample: items_per_second counts plotted samples.
+// RenderMap on the in-memory surface for the six map sizes, plain and with the relief
+// shaded, over a full-size elevation file written at start-up. Reported per sample:
+// items_per_second counts plotted samples.
 
 #include "bench_terrain.h"
 #include "elevation_file.h"
@@ -48,6 +49,7 @@ MapSettings settingsFor(std::int16_t width) { return quorvel::settingsFor({bench
 void BM_RenderMap(benchmark::State& state) {
     const auto width = static_cast<std::int16_t>(state.range(0));
     MapSettings settings = settingsFor(width);
+    settings.ShadedRelief = state.range(1) != 0;
     CountingSurface counter(width, width / 2);
     MapRenderer(settings, counter).RenderMap();
     if (!counter.errors().empty()) {
@@ -66,13 +68,8 @@ void BM_RenderMap(benchmark::State& state) {
 }
 
 BENCHMARK(BM_RenderMap)
-    ->ArgName("width")
-    ->Arg(640)
-    ->Arg(800)
-    ->Arg(1024)
-    ->Arg(1200)
-    ->Arg(1600)
-    ->Arg(4320)
+    ->ArgNames({"width", "shaded"})
+    ->ArgsProduct({{640, 800, 1024, 1200, 1600, 4320}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "elevation_colour.h"
 
+#include "colour_table_file.h"
 #include "elevation_file.h"
 #include "error.h"
 
@@ -141,6 +142,13 @@ ColourTable::ColourTable(std::int16_t scheme, std::int16_t layout)
 
 ColourTable::ColourTable(std::uint32_t everyValue) : entries_(new std::uint32_t[65536]) {
     std::fill_n(entries_.get(), 65536, everyValue);
+}
+
+ColourTable::ColourTable(const HeightColours& colours, std::int16_t layout) : entries_(new std::uint32_t[65536]) {
+    for (int raw = Int16Min; raw <= Int16Max; ++raw) {
+        auto stored = static_cast<std::int16_t>(raw);
+        entries_[static_cast<std::uint16_t>(stored)] = colours[layout == DatRowLayout ? SwapBytes16(stored) : stored];
+    }
 }
 
 }  // namespace quorvel

@@ -9,6 +9,8 @@
 
 namespace quorvel {
 
+class HeightColours;
+
 bool isColourScheme(std::int16_t scheme) noexcept;
 
 // Leaves the pen colour of height under scheme in PenRed, PenGreen and PenBlue, or
@@ -44,6 +46,8 @@ public:
     ColourTable(std::int16_t scheme, std::int16_t layout);
     // Every value the one colour: what a separator index gives, the pen left as it is.
     explicit ColourTable(std::uint32_t everyValue);
+    // A colour-table file's colours, which never overflow.
+    ColourTable(const HeightColours& colours, std::int16_t layout);
     std::uint32_t operator[](std::int16_t stored) const noexcept {
         return entries_[static_cast<std::uint16_t>(stored)];
     }

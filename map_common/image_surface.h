@@ -66,6 +66,7 @@ public:
     }
     // Rows top to bottom, 0xFFRRGGBB per pixel, width() pixels a row.
     const std::uint32_t* argbData() const noexcept { return pixels_.get(); }
+    std::uint32_t* argbData() noexcept { return pixels_.get(); }
     const std::string& progress() const noexcept { return progress_; }
     const std::vector<std::string>& errors() const noexcept { return errors_; }
 

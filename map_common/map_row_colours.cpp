@@ -2,11 +2,18 @@
 
 #include "elevation_colour.h"
 #include "image_surface.h"
+#include "map_settings.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace quorvel {
+
+std::unique_ptr<ColourTable> mapColourTable(const MapSettings& settings) {
+    if (settings.TableColours) return std::make_unique<ColourTable>(*settings.TableColours, settings.FileLayout);
+    if (isColourScheme(settings.ColourScheme)) return std::make_unique<ColourTable>(settings.ColourScheme, settings.FileLayout);
+    return std::make_unique<ColourTable>(colourValue({settings.PenRed, settings.PenGreen, settings.PenBlue}));
+}
 
 namespace {
 
@@ -37,10 +44,12 @@ std::size_t colourMapRow(const ColourTable& table, std::span<const std::int16_t>
                          const RowRelief* relief) {
     if (colours.size() < cells.size()) throw std::invalid_argument("map row: fewer colours than samples");
     std::size_t coloured = cells.size();
+    bool anyOutside = false;
     for (std::size_t x = 0; x < cells.size(); ++x) {
         const std::int16_t cell = cells[x];
         if (outside(cell)) {
             colours[x] = PictureBackColour;
+            anyOutside = true;
             continue;
         }
         const std::uint32_t colour = table[record[static_cast<std::size_t>(cell)]];
@@ -58,7 +67,10 @@ std::size_t colourMapRow(const ColourTable& table, std::span<const std::int16_t>
               colours.begin() + static_cast<std::ptrdiff_t>(cells.size()), 0u);
     const std::size_t n = relief->heights.row.size();
     if (n > cells.size()) throw std::invalid_argument("map row: a run longer than the row");
-    if (std::none_of(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(n), outside))
+    // The row's samples past an overflow were not looked at yet.
+    if (coloured < cells.size())
+        anyOutside = anyOutside || std::any_of(cells.begin() + static_cast<std::ptrdiff_t>(coloured), cells.end(), outside);
+    if (!anyOutside)
         relief->shading.shadeRow(relief->heights, colours.first(n));
     else
         shadeScatteredRun(*relief, cells, colours);

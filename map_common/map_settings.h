@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace quorvel {
+
+class HeightColours;
 
 // The one record of shared state of a run. Handlers read and write its fields directly;
 // the field names are the program's own vocabulary, hence their capitalisation.
@@ -28,6 +31,10 @@ struct MapSettings {
     // Where the drawing pass opens the file. The layout is decided on the lower-cased
     // name, but on a case-sensitive file system only the name as listed opens it.
     std::filesystem::path ElevationPath;
+
+    // The colour of every height from a colour-table file, when one colours the map in
+    // place of ColourScheme; null otherwise.
+    std::shared_ptr<const HeightColours> TableColours;
 };
 
 // The map-size command's step: the quotient rounded to single precision.

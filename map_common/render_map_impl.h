@@ -4,6 +4,7 @@
 // this and name BasicMapRenderer<YourFinalSurface>. render_map.cpp makes the one for
 // MapSurface.
 
+#include "colour_table_file.h"
 #include "elevation_colour.h"
 #include "error.h"
 #include "map_row_colours.h"
@@ -66,9 +67,7 @@ void BasicMapRenderer<Surface>::drawPass() {
         held.record.dat.fill(0);
     }
     table_.reset();
-    table_ = isColourScheme(settings_.ColourScheme)
-                 ? std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout)
-                 : std::make_unique<ColourTable>(colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue}));
+    table_ = mapColourTable(settings_);
     // Every row samples the same cells, so they are worked out once a pass.
     sampling_.cells = sampledCells(settings_);
     colours_.resize(sampling_.cells.size());
@@ -138,11 +137,12 @@ void BasicMapRenderer<Surface>::drawRow(const RowBuffers& record, std::int16_t y
 
     const float py = y;
     for (std::size_t x = 0; x < coloured; ++x) surface_.PlotPoint(static_cast<float>(x), py, colours_[x]);
-    // The table stands in for the colour routine: the pen is left as the routine would
-    // have left it after the last sample drawn.
+    // A scheme's table stands in for the colour routine: the pen is left as the routine
+    // would have left it after the last sample drawn. A file's table has no pen.
     const auto drawn = std::find_if(std::make_reverse_iterator(cells.begin() + static_cast<std::ptrdiff_t>(coloured)),
                                     cells.rend(), [](std::int16_t cell) { return cell != OutsideWorld; });
-    if (drawn != cells.rend()) ElevationColour(settings_, settings_.ColourScheme, heightAt(record, layout, *drawn));
+    if (drawn != cells.rend() && !settings_.TableColours)
+        ElevationColour(settings_, settings_.ColourScheme, heightAt(record, layout, *drawn));
     if (coloured < cells.size()) throw overflowError();
 }
 

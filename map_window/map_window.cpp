@@ -1,9 +1,12 @@
 #include "map_window.h"
 
 #include "colour_key_frame.h"
+#include "colour_table_colours.h"
+#include "colour_table_key.h"
 #include "elevation_file.h"
 #include "error.h"
 #include "fatal_error.h"
+#include "file_error.h"
 #include "folder_listing.h"
 #include "grid_overlay.h"
 #include "help_menu.h"
@@ -24,6 +27,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -211,6 +215,11 @@ void MapWindow::createActions() {
         shadeEntry_, &QAction::triggered, this, [this](bool shaded) { chooseShadedRelief(shaded); },
         Qt::QueuedConnection);
 
+    // Checked while a colour-table file colours the map, as a scheme's entry is.
+    colourTableItem_ = command({QString::fromUtf8(ColourTableCommand.caption)}, "m_colourtable");
+    colourTableItem_->setCheckable(true);
+    connect(colourTableItem_, &QAction::triggered, this, &MapWindow::chooseColourTable, Qt::QueuedConnection);
+
     drawMapItem_ = command({"&Display Map      "}, "m_drawmap");
     connect(drawMapItem_, &QAction::triggered, this, &MapWindow::drawMap, Qt::QueuedConnection);
     saveMapItem_ = command({"&Save Map      ", QKeySequence(Qt::CTRL | Qt::Key_S)}, "m_savemap");
@@ -235,8 +244,9 @@ void MapWindow::showChoices() {
     };
     mark(sizeEntries_, sizeEntryOfWidth(settings_.MapWidth));
     mark(meridianEntries_, settings_.MeridianMode);
-    mark(schemeEntries_, settings_.ColourScheme);
+    mark(schemeEntries_, colourTable_ ? -1 : settings_.ColourScheme);
     shadeEntry_->setChecked(settings_.ShadedRelief);
+    colourTableItem_->setChecked(colourTable_ != nullptr);
     mark(gridEntries_, gridOnPicture_);
 }
 
@@ -273,6 +283,7 @@ void MapWindow::createMenus() {
     schemeMenu_->addActions(schemeEntries_->actions());
     schemeMenu_->addSeparator();
     schemeMenu_->addAction(shadeEntry_);
+    schemeMenu_->addAction(colourTableItem_);
     connect(schemeMenu_, &QMenu::aboutToShow, this, &MapWindow::hideKey);
 
     menuRows_->addAction(drawMapItem_);
@@ -336,10 +347,17 @@ void MapWindow::chooseCentreMeridian(std::int16_t entry) {
     showChoices();
 }
 
-void MapWindow::hideKey() { colourKey_->hide(); }
+void MapWindow::hideKey() {
+    colourKey_->hide();
+    if (tableKey_) tableKey_->hide();
+}
 
 void MapWindow::chooseColourScheme(std::int16_t entry) {
     settings_.ColourScheme = entry;
+    colourTable_.reset();
+    settings_.TableColours.reset();
+    delete tableKey_;
+    tableKey_ = nullptr;
     showChoices();
     if (const SchemeChoice* choice = schemeChoice(entry); choice && choice->showsKey) colourKey_->show();
     drawMap();
@@ -349,6 +367,59 @@ void MapWindow::chooseShadedRelief(bool shaded) {
     settings_.ShadedRelief = shaded;
     showChoices();
     drawMap();
+}
+
+void MapWindow::chooseColourTable() {
+    QFileDialog dialog(this, QStringLiteral("Colour Table from File"),
+                       colourTableFolder_.isEmpty() ? qtPath(settings_.ElevationPath.parent_path()) : colourTableFolder_);
+    dialog.setObjectName("colourTableDialog");
+    // The toolkit's own dialog, alike on every desktop and reachable by the keys alone.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Colour tables (*.cpt *.txt)"), QStringLiteral("GMT colour tables (*.cpt)"),
+                           QStringLiteral("gdaldem colour text (*.txt)"), QStringLiteral("All files (*)")});
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    // The entry's check mark shows what colours the map, whatever the click made of it.
+    showChoices();
+    if (!chosen) return;
+    colourTableFolder_ = dialog.directory().absolutePath();
+    const std::shared_ptr<const TableColouring> table = readColourTable(dialog.selectedFiles().front());
+    if (!table) return;
+
+    colourTable_ = table;
+    settings_.TableColours = table->colours;
+    delete tableKey_;
+    tableKey_ = new ColourTableKeyFrame(table->table.key(table->grid), *table->colours, table->grid, client_);
+    connect(tableKey_->hideButton(), &QPushButton::clicked, this, &MapWindow::hideKey);
+    colourKey_->hide();
+    tableKey_->show();
+    tableKey_->raise();
+    showChoices();
+    drawMap();
+}
+
+std::shared_ptr<const TableColouring> MapWindow::readColourTable(const QString& file) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    // A table that cannot be used changes nothing: the map and the choices stay.
+    auto refuse = [this](const std::string& text) {
+        QApplication::restoreOverrideCursor();
+        showMessage(QMessageBox::Warning, qtName(text), this);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return nullptr;
+    };
+    try {
+        return std::make_shared<const TableColouring>(
+            colourTableFor(localPath(file), settings_.ElevationPath, settings_.FileLayout, true));
+    } catch (const ColourFileError& bad) {
+        return refuse(bad.what());
+    } catch (const FileError& failure) {
+        return refuse(failure.file().string() + ": " + failure.what());
+    } catch (const std::exception& failure) {
+        return refuse(file.toStdString() + ": " + failure.what());
+    }
 }
 
 void MapWindow::drawMap() {
@@ -370,8 +441,11 @@ void MapWindow::drawMap() {
 // colour scheme.
 QString MapWindow::drawingDescription() const {
     const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
-    const QString scheme = choice ? QString::fromUtf8(choice->caption) : QString();
-    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, colour scheme %5%6")
+    QString scheme = choice ? QString("colour scheme ") + QString::fromUtf8(choice->caption) : QString();
+    if (colourTable_)
+        scheme = QStringLiteral("colour table ") +
+                 qtName(std::filesystem::path(colourTable_->table.fileName()).filename().string());
+    return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, %5%6")
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
         .arg(settings_.MapWidth / 2)

@@ -24,6 +24,7 @@ class QWheelEvent;
 namespace quorvel {
 
 class ColourKeyFrame;
+class ColourTableKeyFrame;
 class MapPicture;
 class MapReadout;
 class MapScrollBar;
@@ -33,6 +34,8 @@ class SaveMapCommand;
 // One entry of a menu, or a command of the bar: its caption, the key that gives it
 // without the menus, if any, and whether that key works in the program's other windows
 // too.
+struct TableColouring;
+
 struct MenuEntry {
     QString caption;
     QKeySequence shortcut{};
@@ -96,6 +99,10 @@ private:
     void chooseCentreMeridian(std::int16_t entry);  // m_deg_Click
     void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
     void chooseShadedRelief(bool shaded);           // m_shade
+    // Colour Table from File: asks for a colour-table file and draws with it.
+    void chooseColourTable();
+    // Reads the file's table for this elevation file, or says why it cannot be used.
+    std::shared_ptr<const TableColouring> readColourTable(const QString& file);
     void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
     void drawMap();                                 // drawMap
     void layGrid(std::int16_t entry);               // layGrid
@@ -128,6 +135,8 @@ private:
     MapPicture* picture_ = nullptr;           // dmap
     MapReadout* readout_ = nullptr;
     ColourKeyFrame* colourKey_ = nullptr;     // AltKey
+    // The key of the colour-table file that colours the map, in the key's place.
+    ColourTableKeyFrame* tableKey_ = nullptr;
     MapScrollBar* horizontalBar_ = nullptr;   // Hscrbar
     MapScrollBar* verticalBar_ = nullptr;     // Vscrbar
     QPushButton* cornerButton_ = nullptr;     // corner
@@ -158,10 +167,15 @@ private:
     QActionGroup* gridEntries_ = nullptr;       // m_grid
     QActionGroup* schemeEntries_ = nullptr;     // m_setcol
     QAction* shadeEntry_ = nullptr;             // m_shade
+    QAction* colourTableItem_ = nullptr;        // Colour Table from File, after the schemes
     QAction* drawMapItem_ = nullptr;            // m_drawmap
     QAction* saveMapItem_ = nullptr;            // m_savemap
     QActionGroup* helpEntries_ = nullptr;       // m_help
     QAction* progressItem_ = nullptr;           // prcent
+    // The colour-table file chosen in place of a scheme, or null.
+    std::shared_ptr<const TableColouring> colourTable_;
+    // The folder the file dialog last chose a colour table in.
+    QString colourTableFolder_;
     // The Add Grid entry last laid on the picture since it was drawn, or -1.
     int gridOnPicture_ = -1;
     // The last drawing, as a screen reader is told of it; empty before the first.

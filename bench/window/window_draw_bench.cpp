@@ -1,7 +1,8 @@
 // The 4320x2160 map drawn in the window (its per-row events, progress caption and
-// repaints included) and on the in-memory surface, over the same elevation file: the
-// one named on the command line (say data/etopo5.raw), or a full-size file of made-up
-// terrain written at start-up. Runs on Qt's offscreen platform unless told otherwise.
+// repaints included) and on the in-memory surface, plain and with the relief shaded,
+// over the same elevation file: the one named on the command line (say
+// data/etopo5.raw), or a full-size file of made-up terrain written at start-up. Runs on
+// Qt's offscreen platform unless told otherwise.
 //
 //   window_draw_bench [--benchmark_...] [ELEVATION_FILE]
 
@@ -82,6 +83,11 @@ void BM_WindowDraw4320(benchmark::State& state) {
     window.showMaximized();
     QCoreApplication::processEvents();
     window.findChild<QAction*>("m_scalepct(5)")->trigger();
+    if (state.range(0) != 0) {
+        // Shaded Relief draws once as it is turned on, before the timing.
+        window.findChild<QAction*>("m_shade")->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
     auto* draw = window.findChild<QAction*>("m_drawmap");
     auto* progress = window.findChild<QAction*>("prcent");
     QCoreApplication::processEvents();
@@ -100,17 +106,18 @@ void BM_WindowDraw4320(benchmark::State& state) {
     state.counters["painted_rows"] = benchmark::Counter(paints.pictureRows, benchmark::Counter::kAvgIterations);
     state.counters["caption_paints"] = benchmark::Counter(paints.captionPaints, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_WindowDraw4320)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowDraw4320)->ArgName("shaded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InMemoryDraw4320(benchmark::State& state) {
     MapSettings s = settingsFor({benchFolder / "etopo5.raw", sizeEntryOfWidth(4320)});
+    s.ShadedRelief = state.range(0) != 0;
     ImageSurface surface(4320, 2160);
     MapRenderer renderer(s, surface);
     for (auto _ : state) renderer.RenderMap();
     if (!surface.errors().empty()) state.SkipWithError(surface.errors().front().c_str());
     state.SetItemsProcessed(state.iterations() * 4320 * 2159);
 }
-BENCHMARK(BM_InMemoryDraw4320)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InMemoryDraw4320)->ArgName("shaded")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace quorvel

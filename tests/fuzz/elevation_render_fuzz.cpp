@@ -1,6 +1,6 @@
 // Arbitrary bytes as an elevation file of either layout, drawn by the real drawing pass
-// on the in-memory surface. The first bytes pick the layout, scheme, meridian and size;
-// the rest are the file's records, however short or odd.
+// on the in-memory surface. The first bytes pick the layout, scheme, meridian, shading
+// and size; the rest are the file's records, however short or odd.
 #include "image_surface.h"
 #include "map_request.h"
 #include "render_map.h"
@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The menu has no index beyond 8, but the routine must cope with any.
     const auto scheme = static_cast<std::int16_t>(static_cast<std::int8_t>(data[1]));
     const std::int16_t mode = data[2] & 1;
+    const bool shaded = (data[2] & 2) != 0;
     // Mostly small maps: the largest one's pass is slow for a fuzzer.
     const auto sizeEntry = static_cast<std::int16_t>((data[3] & 0x0F) == 0x0F ? 5 : data[3] % 5);
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data + 4, 1, size - 4, out);
         std::fclose(out);
     }
-    quorvel::MapSettings settings = quorvel::settingsFor({path, sizeEntry, mode, scheme});
+    quorvel::MapSettings settings = quorvel::settingsFor({path, sizeEntry, mode, scheme, shaded});
     quorvel::ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
     quorvel::MapRenderer(settings, surface).RenderMap();
     return 0;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace quorvel {
 namespace {
@@ -324,6 +325,26 @@ TEST_F(RenderMapTest, ShadedPassShadesEachRowOfThePlainPassWithItsNeighbours) {
         }
         EXPECT_GT(changed, width * width / 4) << "most of the map is shaded";
     }
+}
+
+// The map's edges are neighbours like any two columns: the full-size map of a world
+// turned by half a turn under it is the first map turned by half its width, bit for bit,
+// so the columns either side of the seam (now in the middle) are shaded as they were
+// at the edges.
+TEST_F(RenderMapTest, ShadeHasNoSeamWhereTheMapWraps) {
+    auto pictureOf = [&](int turn) {
+        writeFile(false, 2160, [turn](int record, int cell) { return rollingHeight(record, (cell + turn) % 4320); });
+        MapSettings s = settingsFor(false, 4320, 1, 5);
+        s.ShadedRelief = true;
+        auto surface = std::make_unique<ImageSurface>(4320, 2160);
+        MapRenderer(s, *surface).RenderMap();
+        EXPECT_TRUE(surface->errors().empty());
+        return surface;
+    };
+    const auto map = pictureOf(0), turned = pictureOf(2160);
+    for (int y = 0; y < 2159; y += 7)
+        for (int x = 0; x < 4320; ++x)
+            ASSERT_EQ(turned->colourAt(x, y), map->colourAt((x + 2160) % 4320, y)) << x << ", " << y;
 }
 
 }  // namespace

@@ -113,8 +113,10 @@ TEST_F(ChoiceTablesTest, GridSpacings) {
 
 TEST_F(ChoiceTablesTest, ColourSchemes) {
     startIn();
-    // The schemes, and the switch below them.
-    ASSERT_EQ(entries("m_colours").size(), static_cast<qsizetype>(ColourSchemes.size()) + 1);
+    // The schemes, the shading switch, then the colour-table command.
+    ASSERT_EQ(entries("m_colours").size(), static_cast<qsizetype>(ColourSchemes.size()) + 2);
+    EXPECT_EQ(entries("m_colours").back()->text(), QString::fromUtf8(ColourTableCommand.caption));
+    EXPECT_FALSE(parsed({QString("--") + ColourTableCommand.name, "relief.cpt"}).map.colourTable.empty());
     for (std::size_t i = 0; i < ColourSchemes.size(); ++i) {
         const SchemeChoice& row = ColourSchemes[i];
         SCOPED_TRACE(row.name);
@@ -130,12 +132,12 @@ TEST_F(ChoiceTablesTest, ColourSchemes) {
     }
 }
 
-// The switch at the end of Colour Scheme: the window shows its caption and, chosen,
+// The switch after the schemes of Colour Scheme: the window shows its caption and, chosen,
 // turns the shading on and off again; the command line's option of its name turns it on.
 TEST_F(ChoiceTablesTest, ShadedReliefSwitch) {
     startIn();
     QAction* entry = action("m_shade");
-    EXPECT_EQ(entry, entries("m_colours").back());
+    EXPECT_EQ(entry, entries("m_colours")[static_cast<qsizetype>(ColourSchemes.size())]);
     EXPECT_EQ(entry->text(), QString::fromUtf8(ShadedReliefSwitch.caption));
     EXPECT_FALSE(settings_.ShadedRelief);
     trigger("m_shade");

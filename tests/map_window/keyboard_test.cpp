@@ -53,21 +53,8 @@ protected:
         }
     }
 
-    // The key goes where the system would send it: to an open menu, else to the widget
-    // with the focus, else to the window.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        // Once a menu or message box has closed, the offscreen platform keeps the main
-        // window as its focus window but the toolkit's widgets no longer count it as
-        // active; a window manager gives the activation back.
-        if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
-            !window_->isActiveWindow()) {
-            QApplication::setActiveWindow(window_.get());
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 2000));
-        }
-        QWidget* target = QApplication::activePopupWidget();
-        if (!target) target = QApplication::focusWidget();
-        if (!target) target = window_.get();
-        QTest::keyClick(target, key, modifiers);
+        ASSERT_NO_FATAL_FAILURE(pressKey(key, modifiers));
         // Commands the menu bar queues (a drawing, the Map Size handler) run now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }

@@ -61,7 +61,7 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
                    {"&Green/blue (solid)", "Green/blue (land relief)",
                     "Green/blue (land relief/bathymetry)", "-", "Olive relief",
                     "&Olive relief + bathymetry", "-", "&Coloured Relief (with key)",
-                    "&Graduated Relief + bathymetry", "-", "Shaded &Relief"},
+                    "&Graduated Relief + bathymetry", "-", "Shaded &Relief", "Colour &Table from File..."},
                    "Colour Scheme", true);
     expectCaptions(entries("m_h"), {"&Help File", "&Copyright and Version       "}, "Help");
 

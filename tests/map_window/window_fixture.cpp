@@ -71,6 +71,20 @@ void WindowTest::start() {
     loaded_ = window_->startUp();
 }
 
+void WindowTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // Once a menu or message box has closed, the offscreen platform keeps the main
+    // window as its focus window but the toolkit's widgets no longer count it as
+    // active; a window manager gives the activation back.
+    if (!QApplication::activePopupWidget() && !QApplication::activeModalWidget() && !window_->isActiveWindow()) {
+        QApplication::setActiveWindow(window_.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window_->isActiveWindow(); }, 2000));
+    }
+    QWidget* target = QApplication::activePopupWidget();
+    if (!target) target = QApplication::focusWidget();
+    if (!target) target = window_.get();
+    QTest::keyClick(target, key, modifiers);
+}
+
 QAction* WindowTest::action(const QString& name) const {
     auto* a = window_->findChild<QAction*>(name);
     EXPECT_NE(a, nullptr) << name.toStdString();

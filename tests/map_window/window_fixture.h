@@ -70,6 +70,9 @@ protected:
     // Size, World Map Type, Add Grid, Colour Scheme.
     std::vector<bool> menuStates() const;
     void trigger(const QString& name) const;
+    // The key goes where the system would send it: to an open menu, else to the widget
+    // with the focus, else to the window.
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void openMenu(const QString& name) const;
 
     // Shows the window in its normal state with a client area of the given size in

@@ -86,6 +86,20 @@ find_map() {
 found="$(find_map "$WORK/reference.png")" || fail "the window does not show the map"
 echo "map found at $found in the window"
 
+echo "--- Shaded Relief, by its access key, shades the map as quorvel-render --shade, and unshades it"
+if [ -x "$RENDER" ]; then
+  "$RENDER" --size 1024x512 --centre 0 --scheme 5 --shade --output "$WORK/shaded.png" \
+    "$WORK/map/etopo5.raw" >/dev/null || fail "quorvel-render --shade failed"
+  open_menu alt+c
+  choose r
+  shaded_at="$(find_map "$WORK/shaded.png")" || fail "the window does not show the shaded map"
+  [ "$shaded_at" = "$found" ] || fail "the shaded map is at $shaded_at, the plain one was at $found"
+  echo "shaded map found at $shaded_at"
+  open_menu alt+c
+  choose r
+  find_map "$WORK/reference.png" >/dev/null || fail "Shaded Relief chosen again does not draw the plain map"
+fi
+
 echo "--- the position and height under the pointer"
 read -r map_x map_y <<<"$found"
 expected="$("$TOOL" readout "$WORK/map/etopo5.raw" 1024 1 300 200)" || fail "no reading for the pixel"
@@ -96,17 +110,6 @@ tip_reads() { tooltip_text "$WORK/tip.txt" && grep -q "$height" "$WORK/tip.txt" 
 wait_until 15 tip_reads || fail "the pointer's readout '$expected' was not seen; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
 echo "readout seen: $(head -1 "$WORK/tip.txt")"
 xdotool mousemove 0 0
-
-echo "--- Shaded Relief, by its access key, shades the map as quorvel-render --shade"
-if [ -x "$RENDER" ]; then
-  "$RENDER" --size 1024x512 --centre 0 --scheme 5 --shade --output "$WORK/shaded.png" \
-    "$WORK/map/etopo5.raw" >/dev/null || fail "quorvel-render --shade failed"
-  open_menu alt+c
-  choose r
-  shaded_at="$(find_map "$WORK/shaded.png")" || fail "the window does not show the shaded map"
-  [ "$shaded_at" = "$found" ] || fail "the shaded map is at $shaded_at, the plain one was at $found"
-  echo "shaded map found at $shaded_at"
-fi
 
 echo "--- Exit during a drawing of the largest map"
 open_menu alt+m

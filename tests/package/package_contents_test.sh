@@ -48,12 +48,13 @@ for page in "${pages[@]}"; do
   grep -q "^NAME" "$WORK/$page.txt" && grep -q "$page 0.25" "$WORK/$page.txt" ||
     fail "$page.1.gz has no name or version"
 done
-for text in --size --centre --scheme --grid --world-file --output --help --version "EXIT STATUS" EXAMPLES; do
+for text in --size --centre --scheme --colours --grid --world-file --output --help --version "EXIT STATUS" EXAMPLES; do
   grep -q -- "$text" "$WORK/quorvel-render.txt" || fail "man quorvel-render does not show $text"
 done
 # The synopsis is the usage line of --help, every option in it.
 for page in quorvel-render etopo5-import; do
-  synopsis="$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$WORK/$page.txt" | tr -s ' \n' ' ')"
+  # A word hyphenated at the end of a line is the word.
+  synopsis="$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' "$WORK/$page.txt" | tr -s ' \n' ' ' | sed 's/\xe2\x80\x90 //g')"
   usage="$("$ROOT/usr/bin/$page" --help | head -n1 | sed 's/^Usage: //')"
   grep -qF -- "$usage" <<<"$synopsis" || fail "man $page's synopsis is not its usage line: $synopsis"
 done

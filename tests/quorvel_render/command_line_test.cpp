@@ -108,6 +108,11 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--colour", "7", "--output", "map.bmp", "etopo5.raw"},
         {"--output", "map.bmp", "etopo5.raw", "--size"},
         {"--world-file", "--output", "map.tif", "etopo5.raw"},
+        {"--scheme", "7", "--colours", "relief.cpt", "--output", "map.bmp", "etopo5.raw"},
+        {"--colours", "relief.cpt", "--scheme", "0", "--output", "map.bmp", "etopo5.raw"},
+        {"--colours", "a.cpt", "--colours", "b.cpt", "--output", "map.bmp", "etopo5.raw"},
+        {"--colours", "", "--output", "map.bmp", "etopo5.raw"},
+        {"--output", "map.bmp", "etopo5.raw", "--colours"},
     };
     TempFolder folder;
     writeElevationFile(folder / "etopo5.raw", false, 1, scrambledHeight);
@@ -129,7 +134,7 @@ TEST(RenderCommandLine, HelpAndVersionGoToStandardOutput) {
     ProcessResult help = runRenderCommand({"--help"}, folder.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.out.rfind(usageLine() + "\n", 0), 0u) << help.out;
-    for (const char* option : {"--size", "--centre", "--scheme", "--shade", "--grid", "--world-file", "--output"}) {
+    for (const char* option : {"--size", "--centre", "--scheme", "--colours", "--shade", "--grid", "--world-file", "--output"}) {
         EXPECT_NE(usageLine().find(option), std::string::npos) << option;
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }

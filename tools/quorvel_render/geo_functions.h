@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-// What quorvel-render needs of GDAL, in a module of its own that is loaded only when a
+// What quorvel-render and the window need of GDAL, in a module of its own that is loaded only when a
 // map asks for it: loading GDAL and the libraries it depends on takes longer than
 // drawing and writing a small map, which most runs do. Failures throw
 // std::runtime_error with GDAL's own message.
@@ -18,6 +18,8 @@ struct GeoFunctions {
                          const PictureWriting& writing);
     // EPSG:4326 as well-known text, in the form .prj files beside world files hold.
     std::string (*geographicWkt)();
+    // gdaldemHeightColours (gdaldem_colours.h), made by the GDAL loaded.
+    std::vector<std::uint32_t> (*gdaldemHeightColours)(const std::string& colourText, int lowest, int highest);
 };
 
 // Loads the module, and prepares it, on a thread of its own from its making, so that

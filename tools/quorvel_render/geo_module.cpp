@@ -1,4 +1,5 @@
 // The GDAL side of quorvel-render, built as the module that geoFunctions() loads.
+#include "gdaldem_colours.h"
 #include "geo_functions.h"
 
 #include <cpl_conv.h>
@@ -43,7 +44,7 @@ std::string geographicWkt() {
     return wkt;
 }
 
-const GeoFunctions functions{prepare, writeMeasuredGeoTiff, geographicWkt};
+const GeoFunctions functions{prepare, writeMeasuredGeoTiff, geographicWkt, gdaldemHeightColours};
 
 }  // namespace
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "band_pipeline.h"
 #include "bmp_writer.h"
+#include "colour_table_colours.h"
 #include "command_line.h"
 #include "geo_functions.h"
 #include "large_allocation.h"
@@ -12,7 +13,9 @@
 #include "replacing_file.h"
 #include "terminal_progress.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -120,7 +123,12 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                                         " itself, the elevation file the map is drawn from; give another name");
             ReplacingFile::check(file);
         }
-        const MapSettings settings = settingsFor(options.map);
+        MapSettings settings = settingsFor(options.map);
+        // A table file's colours are made before the rows: GDAL, which gdaldem text
+        // needs, loads on a thread of its own while the table's heights are read.
+        if (!options.map.colourTable.empty())
+            settings.TableColours =
+                colourTableBeside(options.map.colourTable, settings.ElevationPath, settings.FileLayout).get().colours;
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
         std::optional<GeoFunctionsPreload> gdal;  // started by the rows' colouring below
         try {
@@ -147,6 +155,9 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             progress.endLine();  // so that the reason starts a line of its own
             throw;
         }
+    } catch (const ColourFileError& bad) {
+        err << RenderProgramName << ": " << bad.what() << '\n';
+        return 1;
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
     } catch (const std::bad_alloc&) {

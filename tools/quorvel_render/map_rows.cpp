@@ -126,9 +126,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
         checkSampleStep(settings);
         sampling_.rows = sampledRows(settings);
         file_.open(settings.ElevationPath, recordLengthFor(layout_));
-        table_ = isColourScheme(settings.ColourScheme)
-                     ? std::make_unique<ColourTable>(settings.ColourScheme, layout_)
-                     : std::make_unique<ColourTable>(colourValue({settings.PenRed, settings.PenGreen, settings.PenBlue}));
+        table_ = mapColourTable(settings);
         sampling_.cells = sampledCells(settings);
     } catch (const std::bad_alloc&) {
         throw;

@@ -69,8 +69,8 @@ std::string helpText(const QCommandLineParser& parser) {
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name + "] [--centre " +
            names(CentreMeridians, "|") + "] [--scheme " + schemeChoice(StartColourScheme)->name +
-           "] [--" + ShadedReliefSwitch.name + "] [--grid " + names(GridSpacings, "|") +
-           "]... [--world-file] --output FILE ELEVATION_FILE";
+           " | --" + ColourTableCommand.name + " FILE] [--" + ShadedReliefSwitch.name + "] [--grid " +
+           names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -101,6 +101,11 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QLatin1String(ShadedReliefSwitch.name),
         QStringLiteral("Shades the relief, under any scheme, as lit from the west to the north; "
                        "a grid is drawn unshaded over it."));
+    const QCommandLineOption colours(
+        QLatin1String(ColourTableCommand.name),
+        QStringLiteral("Colours the map with a colour-table file instead of a scheme: a GMT "
+                       "colour palette table (CPT) or gdaldem color-relief colour text."),
+        QStringLiteral("FILE"));
     const QCommandLineOption grid(
         QStringLiteral("grid"),
         QString::fromStdString("Lays a " + alternatives(GridSpacings) + " degree grid over the map; may be repeated."),
@@ -116,7 +121,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        ".png picture, so that GIS tools place it. They describe where the map's "
                        "samples lie; the map is sampled, not resampled, so a pixel may lie up to "
                        "one 5-minute cell from its place."));
-    parser.addOptions({size, centre, scheme, shade, grid, output, worldFile});
+    parser.addOptions({size, centre, scheme, colours, shade, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
                                                 "in the dat row layout, any other in the wide one."));
@@ -135,7 +140,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return result;
     }
 
-    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, shade, output, worldFile}))
+    if (const auto repeated = repeatedOption(parser, {size, centre, scheme, colours, shade, output, worldFile}))
         return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
@@ -165,6 +170,13 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         options.map.colourScheme = ColourSchemes[*row].scheme;
     }
     options.map.shadedRelief = parser.isSet(shade);
+    if (parser.isSet(colours)) {
+        if (parser.isSet(scheme))
+            return usageError("--scheme and --" + std::string(ColourTableCommand.name) +
+                              " both choose the map's colours; give one of them");
+        if (parser.value(colours).isEmpty()) return usageError("--" + std::string(ColourTableCommand.name) + " FILE is empty");
+        options.map.colourTable = localPath(parser.value(colours));
+    }
     for (const QString& value : parser.values(grid)) {
         const auto row = rowNamed(GridSpacings, value);
         if (!row) return badValue(grid, value, alternatives(GridSpacings));

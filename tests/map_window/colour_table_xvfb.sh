@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Colour Table from File on a real X server with a window manager, by keys only: the
+# file dialog answered by typing the table's name, the map drawn with it (quorvel-render's
+# picture for the same table), its key shown until the Colour Scheme menu is opened,
+# and a bad table refused in a message box that names its line, the map kept.
+# Usage: colour_table_xvfb.sh QUORVEL WINDOW_TEST_TOOL QUORVEL_RENDER
+set -euo pipefail
+QUORVEL="$(realpath "$1")"
+TOOL="$(realpath "$2")"
+RENDER="$(realpath "$3")"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+source "$HERE/../support/x_session.sh"
+
+begin_x_test
+for tool in xdotool Xvfb openbox import tesseract xwininfo xprop; do
+  command -v "$tool" >/dev/null || fail "needs $tool"
+done
+
+"$TOOL" write "$WORK/etopo5.raw"
+# Stretched over the file's heights, B and F, names and r/g/b colours; no grey, which
+# would read as the menu bar's where the map meets it.
+cat >"$WORK/relief.cpt" <<'CPT'
+# COLOR_MODEL = RGB
+-1 0/0/90 -0.5 steelblue
+-0.5 steelblue 0 200/230/255
+0 darkgreen 0.5 220/200/120
+0.5 220/200/120 1 255/250/225
+B 0/0/60
+F 255/250/225
+CPT
+printf '0 red 100 blue\n100 red 50 blue\n' >"$WORK/bad.cpt"
+timeout 60 env QT_QPA_PLATFORM=offscreen "$RENDER" --size 1024x512 --colours "$WORK/relief.cpt" \
+  --output "$WORK/map.png" "$WORK/etopo5.raw" >/dev/null || fail "quorvel-render failed"
+
+shows_map() { timeout 20 import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null && "$TOOL" find "$WORK/shot.png" "$1"; }
+# reads WINDOW REGEX: tesseract reads the regex in the window, enlarged twice.
+reads() {
+  timeout 20 import -window "$1" "$WORK/read.png" 2>/dev/null &&
+    timeout 20 convert "$WORK/read.png" -scale 200% "$WORK/read.png" &&
+    timeout 30 tesseract "$WORK/read.png" - --psm 6 2>/dev/null | grep -Eq "$2"
+}
+# choose_table FILE: Alt+C, T, the name typed into the dialog, Return.
+choose_table() {
+  open_menu alt+c
+  key t
+  DIALOG="$(wait_for_window '^Colour Table from File$' 10)" || fail "Alt+C, T opened no file dialog"
+  timeout 10 xdotool windowactivate --sync "$DIALOG" >/dev/null || true
+  xdotool type --delay 10 "$1"
+  key Return
+  wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Colour Table from File$' | grep -q ." ||
+    fail "the file dialog did not close"
+}
+
+start_x_session 1280x1024 || fail "no X session"
+start_program
+
+echo "--- A GMT table by the file dialog, by keys"
+choose_table "$WORK/relief.cpt"
+wait_until 30 reads "$WINDOW" 'KEY' || fail "no key shown with the table"
+# The Colour Scheme menu opens again once the drawing has ended, and opening it hides
+# the key: the whole map shows, quorvel-render's.
+scheme_menu_opens() { key alt+c; wait_until 2 menu_open; }
+wait_until 60 scheme_menu_opens || fail "the drawing with the table did not end"
+close_menus
+wait_until 30 shows_map "$WORK/map.png" || fail "the window's map is not quorvel-render's for the same table"
+echo "the table's map drawn, its key shown, then hidden by the menu"
+
+echo "--- A bad table: a message box naming its line; the map stays"
+choose_table "$WORK/bad.cpt"
+BOX="$(wait_for_window '^Quorvel$' 10)" || fail "no message box for the bad table"
+wait_until 20 reads "$BOX" 'bad\.cpt: line 2' || fail "the message does not name the file and line"
+timeout 10 xdotool windowactivate --sync "$BOX" >/dev/null || true
+key Return
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel$' | grep -q ." || fail "the box did not close"
+wait_until 30 shows_map "$WORK/map.png" || fail "the map changed after a bad table"
+echo "bad table refused, map kept"
+stop_program
+echo "PASS"
