@@ -21,6 +21,21 @@ inline constexpr std::uint32_t colourFromArgb(std::uint32_t argb) {
     return ((argb >> 16) & 0xFFu) | (argb & 0xFF00u) | ((argb & 0xFFu) << 16);
 }
 
+// The pixel that a plot at (x, y) sets in a picture of width x height: the nearest whole
+// one, or none when that lies outside the picture.
+struct PlottedPixel {
+    bool inside;
+    std::int32_t x, y;
+};
+inline PlottedPixel plottedPixel(float x, float y, float width, float height) {
+    const float px = nearestWhole(x);
+    const float py = nearestWhole(y);
+    // Written so that NaN falls outside too.
+    if (!(px >= 0.0f && px < width && py >= 0.0f && py < height)) return {false, 0, 0};
+    // Inside the picture both are small whole numbers: plain int conversions suffice.
+    return {true, static_cast<std::int32_t>(px), static_cast<std::int32_t>(py)};
+}
+
 // A picture in memory with nothing around it: the surface of the headless renderer and
 // of tests. Window services do nothing; an error message is kept for the caller.
 class ImageSurface : public MapSurface {
@@ -30,13 +45,9 @@ public:
     void UsePixelScale() override {}
     // Inline, so a pass over a final subclass plots without a call.
     void PlotPoint(float x, float y, std::uint32_t colour) override {
-        const float px = nearestWhole(x);
-        const float py = nearestWhole(y);
-        // Written so that NaN falls outside too.
-        if (!(px >= 0.0f && px < widthF_ && py >= 0.0f && py < heightF_)) return;
-        // Inside the picture both are small whole numbers: plain int conversions suffice.
-        pixels_[static_cast<std::size_t>(static_cast<std::int32_t>(py) * width_ +
-                                         static_cast<std::int32_t>(px))] = argbFromColour(colour);
+        const PlottedPixel pixel = plottedPixel(x, y, widthF_, heightF_);
+        if (!pixel.inside) return;
+        pixels_[static_cast<std::size_t>(pixel.y * width_ + pixel.x)] = argbFromColour(colour);
     }
     void SetBusyPointer(bool) override {}
     void ShowProgress(const std::string& text) override { progress_ = text; }

@@ -2,11 +2,18 @@
 
 #include "elevation_colour.h"
 #include "image_surface.h"
+#include "map_settings.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace quorvel {
+
+std::unique_ptr<ColourTable> mapColourTable(const MapSettings& settings) {
+    if (settings.TableColours) return std::make_unique<ColourTable>(*settings.TableColours, settings.FileLayout);
+    if (isColourScheme(settings.ColourScheme)) return std::make_unique<ColourTable>(settings.ColourScheme, settings.FileLayout);
+    return std::make_unique<ColourTable>(colourValue({settings.PenRed, settings.PenGreen, settings.PenBlue}));
+}
 
 namespace {
 

@@ -4,11 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace quorvel {
 
 class ColourTable;
+struct MapSettings;
+
+// The table a map's samples are coloured through: the colour-table file's colours when
+// the settings hold them, else the scheme's; a separator index, which leaves the pen as it
+// is, colours every value in the pen's one colour.
+std::unique_ptr<ColourTable> mapColourTable(const MapSettings& settings);
 
 // The cell of a sample that shows no part of the world (a pixel of a projected map
 // outside the Earth's outline): painted in the picture's back colour, never shaded.

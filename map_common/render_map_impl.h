@@ -75,12 +75,7 @@ void BasicMapRenderer<Surface>::drawPass() {
         held.record.dat.fill(0);
     }
     table_.reset();
-    if (settings_.TableColours)
-        table_ = std::make_unique<ColourTable>(*settings_.TableColours, settings_.FileLayout);
-    else if (isColourScheme(settings_.ColourScheme))
-        table_ = std::make_unique<ColourTable>(settings_.ColourScheme, settings_.FileLayout);
-    else
-        table_ = std::make_unique<ColourTable>(colourValue({settings_.PenRed, settings_.PenGreen, settings_.PenBlue}));
+    table_ = mapColourTable(settings_);
     if (projected_) {
         rowCells_.resize(static_cast<std::size_t>(std::max<std::int16_t>(settings_.MapWidth, 0)));
         colours_.resize(rowCells_.size());

@@ -334,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, HostileInputs, ::testing::ValuesIn(hostileInputs
                          [](const auto& info) { return std::string(info.param.name); });
 
 // On a machine whose memory runs out, each tool says so, in those words, and leaves the
-// output as it was: the import at the warp's 75 MB grid, the drawing at its picture.
+// output as it was: the import at the warp's 75 MB grid, the drawing at its first
+// buffer of 256 KiB (it holds no picture: its rows go straight into the file).
 TEST(OutOfMemory, IsReportedAsSuch) {
     if (QUORVEL_SANITIZED) GTEST_SKIP() << "the allocation limit would bypass the sanitizer's allocator";
     if (!realGridInstalled()) GTEST_SKIP() << "the real grid is not installed: " << REAL_ETOPO5_GRID;
@@ -352,7 +353,7 @@ TEST(OutOfMemory, IsReportedAsSuch) {
          std::string(REAL_ETOPO5_GRID) + ": GDAL cannot set up the warp: out of memory: "},
         {QUORVEL_RENDER_COMMAND,
          {"--size", "4320x2160", "--output", (folder / "map.bmp").string(), (folder / "etopo5.raw").string()},
-         "16777216", "quorvel-render: out of memory\n"},
+         "131072", "quorvel-render: out of memory\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);

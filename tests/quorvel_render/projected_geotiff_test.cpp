@@ -1,4 +1,5 @@
 #include "geo_reference.h"
+#include "geotiff_writer.h"
 #include "temp_folder.h"
 #include "world_projection.h"
 
@@ -42,6 +43,17 @@ std::vector<std::uint32_t> testPicture(int width, int height) {
     std::vector<std::uint32_t> argb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
     return argb;
+}
+
+// The GeoTIFF that the writer makes of a picture of 0xFFRRGGBB pixels.
+std::vector<unsigned char> geoTiffOf(const std::vector<std::uint32_t>& argb, int width, int height,
+                                     const GeoReference& place) {
+    std::vector<unsigned char> bytes;
+    writeGeoTiff(rowsOfArgbPicture(argb.data(), width, height), place, [&](const void* data, std::size_t size) {
+        const auto* from = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), from, from + size);
+    });
+    return bytes;
 }
 
 class ProjectedPlacement : public ::testing::TestWithParam<MapProjection> {
@@ -89,7 +101,7 @@ protected:
 
 // The GeoTIFF alone, with nothing beside it, places the map and holds its pixels.
 TEST_P(ProjectedPlacement, TheGeoTiffCarriesItsCoordinateSystemInItsKeys) {
-    const auto bytes = encodeGeoTiff(picture_.data(), Width, Height, projectedReference(GetParam(), geoTransform_));
+    const auto bytes = geoTiffOf(picture_, Width, Height, projectedReference(GetParam(), geoTransform_));
     const fs::path file = folder_ / "map.tif";
     test::writeBytes(file, bytes);
     {
@@ -153,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
 // all: the file then places the map as one GDAL wrote keys for.
 TEST_P(ProjectedPlacement, TheSystemCitedInTheKeysOfAnotherEncodersFile) {
     const GeoReference reference = projectedReference(GetParam(), geoTransform_);
-    auto bytes = encodeGeoTiff(picture_.data(), Width, Height, {geoTransform_, geographicReference(geoTransform_).wkt});
+    auto bytes = geoTiffOf(picture_, Width, Height, geographicReference(geoTransform_));
     citeSystemInKeys(bytes, reference);
     const fs::path file = folder_ / "map.tif";
     test::writeBytes(file, bytes);
@@ -164,8 +176,8 @@ TEST_P(ProjectedPlacement, TheSystemCitedInTheKeysOfAnotherEncodersFile) {
 
 TEST(ProjectedGeoTiff, APictureWithoutPixelsOrNoGeoTiffIsAnError) {
     const std::array<double, 6> transform{0, 1, 0, 0, 0, -1};
-    EXPECT_THROW(encodeGeoTiff(nullptr, 0, 0, projectedReference({WorldProjection::Robinson, 0}, transform)),
-                 std::runtime_error);
+    EXPECT_THROW(geoTiffOf({}, 0, 0, projectedReference({WorldProjection::Robinson, 0}, transform)),
+                 std::invalid_argument);
     std::vector<unsigned char> notTiff{'B', 'M', 0, 0};
     EXPECT_THROW(citeSystemInKeys(notTiff, projectedReference({WorldProjection::EqualEarth, 0}, transform)),
                  std::runtime_error);

@@ -48,16 +48,16 @@ const std::filesystem::path& fullDatFile() {
     return path;
 }
 
-ProcessResult runRenderCommand(const QStringList& arguments,
-                               const std::filesystem::path& workingFolder) {
+ProcessResult runRenderCommand(const QStringList& arguments, const std::filesystem::path& workingFolder,
+                               const char* program) {
     QProcess process;
     process.setWorkingDirectory(QString::fromStdString(workingFolder.string()));
-    process.start(QStringLiteral(QUORVEL_RENDER_COMMAND), arguments);
+    process.start(QString::fromUtf8(program), arguments);
     ProcessResult result;
     if (!process.waitForFinished(120'000)) {
         process.kill();
         process.waitForFinished(5'000);
-        ADD_FAILURE() << "quorvel-render did not finish: " << process.errorString().toStdString();
+        ADD_FAILURE() << program << " did not finish: " << process.errorString().toStdString();
         return result;
     }
     if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();

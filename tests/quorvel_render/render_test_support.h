@@ -30,9 +30,10 @@ struct ProcessResult {
 };
 
 // Runs quorvel-render with the arguments, stdout and stderr captured (neither is a
-// terminal). Gives up, and fails the test, after two minutes.
-ProcessResult runRenderCommand(const QStringList& arguments,
-                               const std::filesystem::path& workingFolder);
+// terminal), or another program (one that starts quorvel-render in its own way). Gives
+// up, and fails the test, after two minutes.
+ProcessResult runRenderCommand(const QStringList& arguments, const std::filesystem::path& workingFolder,
+                               const char* program = QUORVEL_RENDER_COMMAND);
 
 // The map drawn by the core on the in-memory surface, as the window would draw it, with
 // the grids laid over it in the order given.

@@ -1,4 +1,5 @@
 #include "headless_render.h"
+#include "mounted_folder.h"
 #include "render_test_support.h"
 #include "temp_folder.h"
 
@@ -57,6 +58,27 @@ TEST(TerminalProgress, ErrorStartsALineOfItsOwn) {
     EXPECT_EQ(text[message - 1], '\n');
     EXPECT_EQ(text.substr(message), "quorvel-render: " + (folder / "etopo5.raw").string() +
                                         ": Input past end of file\n");
+}
+
+// A picture that cannot be written while the rows are still being coloured: the reason
+// starts a line of its own too.
+TEST(TerminalProgress, WriteFailureStartsALineOfItsOwn) {
+    TempFolder folder;
+    const auto disk = folder / "disk";
+    std::filesystem::create_directory(disk);
+    MountedFolder mount(disk, "size=1m");
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount a small disk: " << mount.problem();
+    RenderOptions options = smallMap(fullWideFile(), disk / "map.bmp");
+    options.map.sizeEntry = sizeEntryOfWidth(4320);
+    std::ostringstream err;
+    ASSERT_EQ(runRender(options, err, true), 1);
+
+    const std::string text = err.str();
+    const auto message = text.find("quorvel-render: ");
+    ASSERT_NE(message, std::string::npos) << text;
+    ASSERT_GT(message, 0u);
+    EXPECT_EQ(text[message - 1], '\n');
+    EXPECT_NE(text.find("No space left on device", message), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geo_reference.h"
+#include "geotiff_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -9,23 +10,39 @@
 
 namespace quorvel {
 
-// What quorvel-render and the window need of GDAL (geo_reference.h, gdaldem_colours.h),
-// in a module of its own that is loaded only when a map asks for it: loading GDAL and
-// the libraries it depends on takes longer than drawing and writing a small map, which
-// most runs do. Failures throw std::runtime_error with GDAL's own message.
+// What quorvel-render and the window need of GDAL, in a module of its own that is loaded only when a
+// map asks for it: loading GDAL and the libraries it depends on takes longer than
+// drawing and writing a small map, which most runs do. Failures throw
+// std::runtime_error with GDAL's own message.
 struct GeoFunctions {
-    GeoReference (*geographicReference)(const std::array<double, 6>& geoTransform);
+    // Registers the GeoTIFF driver, which the first file would otherwise wait for.
+    void (*prepare)();
+    // writeGeoTiff (geotiff_writer.h) in the module, with the measured compression.
+    void (*writeGeoTiff)(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
+                         const PictureWriting& writing);
+    // projectedReference and esriWkt (geo_reference.h).
     GeoReference (*projectedReference)(const MapProjection& map, const std::array<double, 6>& geoTransform);
     std::string (*esriWkt)(const GeoReference& reference);
-    std::vector<unsigned char> (*encodeGeoTiff)(const std::uint32_t* argb, int width, int height,
-                                                const GeoReference& reference);
-    void (*citeSystemInKeys)(std::vector<unsigned char>& geoTiff, const GeoReference& reference);
     // gdaldemHeightColours (gdaldem_colours.h), made by the GDAL loaded.
     std::vector<std::uint32_t> (*gdaldemHeightColours)(const std::string& colourText, int lowest, int highest);
 };
 
-// The module's functions, loaded on the first call. Throws std::runtime_error when the
-// module cannot be found or loaded.
+// Loads the module, and prepares it, on a thread of its own from its making, so that
+// GDAL's start (longer than drawing the largest map on every core) overlaps the drawing;
+// geoFunctions() then waits for that load. While the load runs, any thread that is being
+// started waits for it (the dynamic loader's lock), so make this once the threads that
+// are to overlap it run. Ending it waits for the load too: a process that ended while the
+// libraries were still starting would tear down what they set up.
+class GeoFunctionsPreload {
+public:
+    GeoFunctionsPreload();
+    ~GeoFunctionsPreload();
+    GeoFunctionsPreload(const GeoFunctionsPreload&) = delete;
+    GeoFunctionsPreload& operator=(const GeoFunctionsPreload&) = delete;
+};
+
+// The module's functions, once loaded (waiting for a load already started, or loading
+// them now). Throws std::runtime_error when the module cannot be found or loaded.
 const GeoFunctions& geoFunctions();
 
 }  // namespace quorvel

@@ -1,13 +1,27 @@
 // The GDAL side of quorvel-render, built as the module that geoFunctions() loads.
 #include "gdaldem_colours.h"
 #include "geo_functions.h"
+#include "geo_reference.h"
 
+#include <gdal_frmts.h>
+
+namespace quorvel {
 namespace {
-const quorvel::GeoFunctions functions{quorvel::geographicReference, quorvel::projectedReference, quorvel::esriWkt,
-                                      quorvel::encodeGeoTiff, quorvel::citeSystemInKeys,
-                                      quorvel::gdaldemHeightColours};
+
+void prepare() {
+    GDALRegister_GTiff();
 }
 
+void writeMeasuredGeoTiff(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
+                          const PictureWriting& writing) {
+    writeGeoTiff(rows, place, out, writing);
+}
+
+const GeoFunctions functions{prepare, writeMeasuredGeoTiff, projectedReference, esriWkt, gdaldemHeightColours};
+
+}  // namespace
+}  // namespace quorvel
+
 extern "C" __attribute__((visibility("default"))) const quorvel::GeoFunctions* quorvel_geo_functions() {
-    return &functions;
+    return &quorvel::functions;
 }

@@ -3,8 +3,6 @@
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_vsi.h>
-#include <gdal_frmts.h>
-#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
 #include <geotiff/geotiff.h>
@@ -59,14 +57,11 @@ std::string wktOf(const OGRSpatialReference& reference, const char* format) {
 
 OGRSpatialReference systemOf(const GeoReference& reference) {
     OGRSpatialReference system;
-    if (system.importFromWkt(reference.wkt.c_str()) != OGRERR_NONE) throw gdalFailure("cannot read the coordinate system");
+    if (system.SetFromUserInput(reference.crs.c_str()) != OGRERR_NONE)
+        throw gdalFailure("cannot read the coordinate system");
     system.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return system;
 }
-
-struct CloseDataset {
-    void operator()(GDALDataset* dataset) const noexcept { GDALClose(dataset); }
-};
 
 // libtiff reading and writing a file of GDAL's virtual file system.
 VSILFILE* fileOf(thandle_t handle) { return static_cast<VSILFILE*>(handle); }
@@ -169,13 +164,6 @@ private:
 
 }  // namespace
 
-GeoReference geographicReference(const std::array<double, 6>& geoTransform) {
-    const QuietGdal quiet;
-    OGRSpatialReference system;
-    if (system.importFromEPSG(4326) != OGRERR_NONE) throw gdalFailure("cannot make EPSG:4326");
-    return {geoTransform, wktOf(system, "FORMAT=WKT2_2019")};
-}
-
 GeoReference projectedReference(const MapProjection& map, const std::array<double, 6>& geoTransform) {
     const QuietGdal quiet;
     return {geoTransform, wktOf(projectedSystem(map), "FORMAT=WKT2_2019")};
@@ -186,43 +174,13 @@ std::string esriWkt(const GeoReference& reference) {
     return wktOf(systemOf(reference), "FORMAT=WKT1_ESRI");
 }
 
-std::vector<unsigned char> encodeGeoTiff(const std::uint32_t* argb, int width, int height,
-                                         const GeoReference& reference) {
-    const QuietGdal quiet;
-    GDALRegister_GTiff();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    if (!driver) throw gdalFailure("GDAL has no GTiff driver");
-    const OGRSpatialReference system = systemOf(reference);
-    const MemoryFile file;
-    const char* options[] = {"COMPRESS=DEFLATE", "PHOTOMETRIC=RGB", nullptr};
-    {
-        std::unique_ptr<GDALDataset, CloseDataset> dataset(
-            driver->Create(file.name().c_str(), width, height, 3, GDT_Byte, const_cast<char**>(options)));
-        if (!dataset) throw gdalFailure("cannot make a GeoTIFF");
-        std::array<double, 6> transform = reference.geoTransform;
-        if (dataset->SetGeoTransform(transform.data()) != CE_None || dataset->SetSpatialRef(&system) != CE_None)
-            throw gdalFailure("cannot place the GeoTIFF");
-        // 0xFFRRGGBB in the machine's order is blue, green, red, alpha in memory.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(argb);
-        const int offsetOfBand[] = {2, 1, 0};
-        for (int band = 1; band <= 3; ++band) {
-            auto* data = const_cast<unsigned char*>(bytes + offsetOfBand[band - 1]);
-            if (dataset->GetRasterBand(band)->RasterIO(GF_Write, 0, 0, width, height, data, width, height, GDT_Byte, 4,
-                                                        static_cast<GSpacing>(width) * 4, nullptr) != CE_None)
-                throw gdalFailure("cannot write the GeoTIFF's pixels");
-        }
-        CPLErrorReset();
-    }
-    // GDAL 3.6 reports a failure to write the file at closing only as the last error.
-    if (CPLGetLastErrorType() >= CE_Failure) throw gdalFailure("cannot write the GeoTIFF");
-    // GDAL has GeoTIFF keys for some methods only (none for Equal Earth in 3.6); the
-    // rest it leaves in a sidecar, which the map's file would not carry.
+void citeSystemInKeysWhereGdalCouldNot(const std::string& gdalFileName, const GeoReference& reference) {
+    const std::string sidecar = gdalFileName + ".aux.xml";
     VSIStatBufL stat;
-    if (VSIStatL(file.sidecar().c_str(), &stat) == 0) {
-        VSIUnlink(file.sidecar().c_str());
-        writeEsriCitationKeys(file.name(), system);
-    }
-    return file.take();
+    if (VSIStatL(sidecar.c_str(), &stat) != 0) return;
+    VSIUnlink(sidecar.c_str());
+    const QuietGdal quiet;
+    writeEsriCitationKeys(gdalFileName, systemOf(reference));
 }
 
 void citeSystemInKeys(std::vector<unsigned char>& geoTiff, const GeoReference& reference) {

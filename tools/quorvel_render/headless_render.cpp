@@ -1,98 +1,96 @@
 #include "headless_render.h"
 
+#include "band_pipeline.h"
+#include "bmp_writer.h"
 #include "colour_table_colours.h"
 #include "command_line.h"
 #include "geo_functions.h"
-#include "grid_overlay.h"
-#include "image_file.h"
+#include "large_allocation.h"
 #include "map_placement.h"
 #include "map_request.h"
+#include "map_rows.h"
+#include "png_writer.h"
 #include "projection_functions.h"
 #include "regular_file.h"
-#include "render_map_impl.h"
 #include "replacing_file.h"
-#include "terminal_surface.h"
-
-#include <QImage>
+#include "terminal_progress.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <exception>
+#include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
+#include <optional>
 
 namespace quorvel {
 
-namespace {
-
-// Each height's own 16 bits as its colour value: a picture of the stored values.
-std::shared_ptr<const HeightColours> storedValues() {
-    std::vector<std::uint32_t> values(HeightColours::Count);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::uint32_t>(i);
-    return std::make_shared<const HeightColours>(std::move(values));
-}
-
-// The pixels the pass drew with storedValues(), each coloured by the table.
-void recolour(ImageSurface& surface, const MapSampling& sampling, const HeightColours& colours) {
-    const std::size_t rows = std::min<std::size_t>(sampling.rows.size(), static_cast<std::size_t>(surface.height()));
-    const std::size_t columns = std::min<std::size_t>(sampling.cells.size(), static_cast<std::size_t>(surface.width()));
-    std::uint32_t* pixels = surface.argbData();
-    for (std::size_t y = 0; y < rows; ++y) {
-        std::uint32_t* row = pixels + y * static_cast<std::size_t>(surface.width());
-        for (std::size_t x = 0; x < columns; ++x)
-            row[x] = argbFromColour(colours[static_cast<std::int16_t>(colourFromArgb(row[x]) & 0xFFFFu)]);
-    }
-}
-
-}  // namespace
-
-void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface,
-             std::future<TableColouring>* colourTable) {
-    // GDAL loads for as long as a large map takes to draw: the two go side by side. A
-    // shaded or projected map waits for the table instead: shading mixes the stored
-    // values into colours that are no heights, and a projected map's pixels outside the
-    // world hold no stored value to colour afterwards.
-    if (colourTable && (settings.ShadedRelief || isProjectedMap(settings) ||
-                        colourTable->wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        settings.TableColours = colourTable->get().colours;
-        colourTable = nullptr;
-    }
-    if (colourTable) settings.TableColours = storedValues();
-    // The surface's own type, final, so that every sample's plot is a direct write.
-    BasicMapRenderer<TerminalSurface> renderer(settings, surface);
-    renderer.RenderMap();
-    if (!surface.errors().empty()) return;
-    if (colourTable) {
-        const TableColouring table = colourTable->get();
-        settings.TableColours = table.colours;
-        recolour(surface, renderer.sampling(), *table.colours);
-    }
-    for (std::int16_t grid : options.grids) layGrid(settings, surface, grid, projectionOf(settings));
-}
-
-GeoReference geoReferenceFor(const MapSettings& settings) {
-    if (!isProjectedMap(settings)) return geoFunctions().geographicReference(geoTransformFor(settings));
+GeoReference placeOf(const MapSettings& settings) {
+    if (!isProjectedMap(settings)) return geographicReference(geoTransformFor(settings));
     const MapProjection map = projectionOf(settings);
     const ProjectedFit fit = projectionFunctions().fitWorld(map, settings.MapWidth, settings.MapWidth / 2);
     return geoFunctions().projectedReference(map, fit.geoTransform());
 }
 
-void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
+namespace {
+
+// A picture's rows coloured into memory on every core, in the GeoTIFF's own pixels:
+// GDAL, which the GeoTIFF writer needs, takes longer to start than the whole map takes
+// to colour, so the rows are coloured meanwhile and handed over from here.
+class RowsInMemory {
+public:
+    explicit RowsInMemory(const PictureRows& rows)
+        : width_(rows.width),
+          height_(rows.height),
+          rowBytes_(static_cast<std::size_t>(rows.width) * 3),
+          memory_(allocateLarge(rowBytes_ * static_cast<std::size_t>(rows.height))) {
+        const RowBands bands = RowBands::ofAbout(rows.height, rowBytes_, std::size_t{256} << 10);
+        std::vector<RowColourer> colourers;
+        const BandPipeline pipeline(bands.count(), 0);
+        colourers.reserve(static_cast<std::size_t>(pipeline.threads()));
+        for (int i = 0; i < pipeline.threads(); ++i) colourers.emplace_back(rows, PixelFormat::Rgb24);
+        pipeline.run(
+            [&](int band, int, int worker) {
+                for (int y = bands.firstRow(band); y < bands.endRow(band); ++y)
+                    colourers[static_cast<std::size_t>(worker)].colour(y, rowAt(y));
+            },
+            [](int, int) {});
+    }
+
+    PictureRows rows() const {
+        return {width_, height_, PixelFormat::Rgb24,
+                [this](int y, std::span<std::uint8_t> pixels) { std::memcpy(pixels.data(), rowAt(y), rowBytes_); }};
+    }
+
+private:
+    std::uint8_t* rowAt(int y) const {
+        return static_cast<std::uint8_t*>(memory_.get()) + static_cast<std::size_t>(y) * rowBytes_;
+    }
+
+    int width_, height_;
+    std::size_t rowBytes_;
+    LargeMemory memory_;
+};
+
+}  // namespace
+
+PixelFormat pixelFormatFor(ImageFileType type) {
+    return type == ImageFileType::Bmp ? PixelFormat::Bgr24 : PixelFormat::Rgb24;
+}
+
+void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out) {
-    if (options.outputType == ImageFileType::GeoTiff) {
-        const auto bytes = geoFunctions().encodeGeoTiff(surface.argbData(), surface.width(), surface.height(),
-                                                        geoReferenceFor(settings));
-        out.write(bytes.data(), bytes.size());
+    const ByteSink sink = [&out](const void* data, std::size_t size) { out.write(data, size); };
+    switch (options.outputType) {
+    case ImageFileType::Bmp: writeBmp(rows, sink); return;
+    case ImageFileType::Png: writePng(rows, sink); return;
+    case ImageFileType::GeoTiff: {
+        const RowsInMemory coloured(rows);
+        geoFunctions().writeGeoTiff(coloured.rows(), placeOf(settings), sink, {});
         return;
     }
-    // A view of the surface's pixels: the largest map would otherwise be held twice.
-    const QImage image(reinterpret_cast<const uchar*>(surface.argbData()), surface.width(),
-                       surface.height(), static_cast<qsizetype>(surface.width()) * 4,
-                       QImage::Format_RGB32);
-    writeImage(image, out, options.outputType == ImageFileType::Png ? "png" : "bmp");
+    }
 }
 
 std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) {
@@ -108,46 +106,14 @@ std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) 
 }
 
 std::vector<std::string> worldFileTexts(const MapSettings& settings) {
-    const GeoReference reference = geoReferenceFor(settings);
-    const auto& t = reference.geoTransform;
+    const GeoReference place = placeOf(settings);
+    const auto& t = place.geoTransform;
     // A world file places the centre of the top-left pixel.
     char text[256];
     std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    return {text, geoFunctions().esriWkt(reference) + "\n"};
+    return {text, geoFunctions().esriWkt(place) + "\n"};
 }
-
-namespace {
-
-// The picture, and for a projected map PROJ set up beside it: the kernel's zeroing of a
-// large picture's pages and PROJ's loading (its libraries, its database) take some tens
-// of milliseconds each and need nothing of each other. PROJ is loaded on this thread: a
-// library loaded on another leaves this one's record of thread-local storage for the
-// sanitizers' leak check to trip over. A failure to set PROJ up is met again, and
-// reported, by the pass.
-std::unique_ptr<TerminalSurface> pictureFor(const MapSettings& settings, std::ostream* terminal) {
-    auto make = [&] { return std::make_unique<TerminalSurface>(settings.MapWidth, settings.MapWidth / 2, terminal); };
-    if (!isProjectedMap(settings)) return make();
-    std::unique_ptr<TerminalSurface> surface;
-    std::exception_ptr failure;
-    {
-        const std::jthread allocating([&] {
-            try {
-                surface = make();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        try {
-            projectionFunctions().prepare(projectionOf(settings));
-        } catch (const std::exception&) {
-        }
-    }
-    if (failure) std::rethrow_exception(failure);
-    return surface;
-}
-
-}  // namespace
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
     auto failed = [&](const std::filesystem::path& file, const std::string& reason) {
@@ -166,22 +132,37 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             ReplacingFile::check(file);
         }
         MapSettings settings = settingsFor(options.map);
-        std::future<TableColouring> colourTable;
+        // A table file's colours are made before the rows: GDAL, which gdaldem text
+        // needs, loads on a thread of its own while the table's heights are read.
         if (!options.map.colourTable.empty())
-            colourTable = colourTableBeside(options.map.colourTable, settings.ElevationPath, settings.FileLayout);
-        const std::unique_ptr<TerminalSurface> picture = pictureFor(settings, errIsTerminal ? &err : nullptr);
-        TerminalSurface& surface = *picture;
-        drawMap(settings, options, surface, colourTable.valid() ? &colourTable : nullptr);
-        surface.endProgressLine();
-        if (!surface.errors().empty()) return failed(settings.ElevationPath, surface.errors().front());
-
-        ReplacingFileSet out(files);
-        writePicture(surface, settings, options, out[0]);
-        if (options.worldFile) {
-            const auto texts = worldFileTexts(settings);
-            for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+            settings.TableColours =
+                colourTableBeside(options.map.colourTable, settings.ElevationPath, settings.FileLayout).get().colours;
+        TerminalProgress progress(errIsTerminal ? &err : nullptr);
+        std::optional<GeoFunctionsPreload> gdal;  // started by the rows' colouring below
+        try {
+            MapRows map(settings, options.grids, pixelFormatFor(options.outputType));
+            map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
+            // GDAL loads while the rows are coloured. Its load holds the dynamic loader,
+            // which a thread being started waits for: it starts once the colouring
+            // threads run.
+            if (options.outputType == ImageFileType::GeoTiff || options.worldFile)
+                map.whenColouring([&gdal] { gdal.emplace(); });
+            ReplacingFileSet out(files);
+            writePicture(map.rows(), settings, options, out[0]);
+            map.showFinalProgress();
+            progress.endLine();
+            if (options.worldFile) {
+                const auto texts = worldFileTexts(settings);
+                for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+            }
+            out.commit();
+        } catch (const MapPassError& failure) {
+            progress.endLine();
+            return failed(settings.ElevationPath, failure.what());
+        } catch (...) {
+            progress.endLine();  // so that the reason starts a line of its own
+            throw;
         }
-        out.commit();
     } catch (const ColourFileError& bad) {
         err << RenderProgramName << ": " << bad.what() << '\n';
         return 1;

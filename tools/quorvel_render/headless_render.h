@@ -1,17 +1,13 @@
 #pragma once
 
-#include "colour_table_colours.h"
 #include "geo_reference.h"
-#include "image_surface.h"
 #include "map_settings.h"
 #include "render_command_line.h"
-#include "terminal_surface.h"
 
 #include <QStringList>
 
 #include <cstdio>
 #include <filesystem>
-#include <future>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,22 +15,20 @@
 
 namespace quorvel {
 
-// Display Map and then Add Grid for each grid asked for, on the surface. The pass's
-// error, if it failed, is what the surface was shown; no grid is laid after one. With
-// a colour table still being made, the pass draws each sample's stored value and the
-// table, once there, colours the picture before the grids.
-void drawMap(MapSettings& settings, const RenderOptions& options, TerminalSurface& surface,
-             std::future<TableColouring>* colourTable = nullptr);
-
-// Where the map drawn with these settings lies: the plate carree maps in latitude and
-// longitude, the projected ones in their projection's metres.
-GeoReference geoReferenceFor(const MapSettings& settings);
-
 class ReplacingFile;
 
-// Writes the picture into out, which the caller commits. Throws FileError, or
-// std::runtime_error from GDAL's part.
-void writePicture(const ImageSurface& surface, const MapSettings& settings, const RenderOptions& options,
+// The pixels each format's writer stores, in which the map's rows are coloured.
+PixelFormat pixelFormatFor(ImageFileType type);
+
+// Where the map lies, for a GeoTIFF and a world file: the geotransform and the
+// coordinate system, the plate carree maps' in latitude and longitude, the projected
+// ones' in their projection's metres.
+GeoReference placeOf(const MapSettings& settings);
+
+// Writes the picture in the options' format into out, which the caller commits, its rows
+// coloured on every core. Throws what the rows throw, FileError, or std::runtime_error
+// from GDAL's part.
+void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
                   ReplacingFile& out);
 
 // The files a run writes, the picture first: with a world file, the world file (".bpw"

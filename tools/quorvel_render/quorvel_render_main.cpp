@@ -9,8 +9,8 @@
 int main(int argc, char* argv[]) {
     // No display is opened.
     QCoreApplication app(argc, argv);
-    // BMP and PNG are built into QtGui. Without this every image plugin would be loaded
-    // on the first write, which for a small map costs a fifth of the run.
+    // The program needs no Qt plugin (its own writers make the pictures): none is
+    // looked for, which for a small map once cost a fifth of the run.
     QCoreApplication::setLibraryPaths({});
     return quorvel::runCommandLine(quorvel::commandLineArguments(argc, argv), stdout, std::cerr,
                                    isatty(STDERR_FILENO) == 1);

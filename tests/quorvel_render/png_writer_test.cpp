@@ -1,0 +1,107 @@
+#include "bmp_writer.h"
+#include "png_writer.h"
+#include "picture_test_support.h"
+#include "shell_command.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+
+namespace quorvel::test {
+namespace {
+
+// The same file whatever the number of threads, also with bands of a few rows.
+TEST(PngWriter, WritesTheSameBytesWhateverTheThreads) {
+    const PictureRows rows = rowsOf(largestMap());
+    const Bytes one = pngOf(rows, 1);
+    for (int threads : {2, 5, 0}) EXPECT_TRUE(pngOf(rows, threads) == one) << threads << " threads";
+
+    PngCompression smallBands;
+    smallBands.bandBytes = 40'000;
+    const Bytes small = pngOf(rows, 1, smallBands);
+    EXPECT_TRUE(pngOf(rows, 3, smallBands) == small);
+    EXPECT_TRUE(pngOf(rows, 0, smallBands) == small);
+}
+
+// Qt and PIL (the reader most Python tools use) decode the picture's pixels from the
+// file, for every filter, bands of one row and of many, odd sizes, and the largest map.
+TEST(PngWriter, QtAndPilReadThePicture) {
+    struct Case {
+        const char* name;
+        const ImageSurface& picture;
+        PngCompression compression;
+    };
+    const ImageSurface odd = noise(7, 5, 3);
+    const ImageSurface single = noise(1, 1, 4);
+    const ImageSurface column = noise(1, 300, 5);
+    std::vector<Case> cases = {{"largest map", largestMap(), {}}, {"7 x 5", odd, {}}, {"1 x 1", single, {}},
+                               {"one row a band", column, {PngFilter::Up, 6, DeflateStrategy::Default, 1}}};
+    for (PngFilter filter : {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average, PngFilter::Paeth,
+                             PngFilter::Adaptive})
+        cases.push_back({"filter", odd, {filter, 9, DeflateStrategy::Filtered, 30}});
+    cases.push_back({"rle", odd, {PngFilter::Paeth, 1, DeflateStrategy::Rle, 30}});
+
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", filter " + std::to_string(static_cast<int>(c.compression.filter)));
+        const auto file = folder / "map.png";
+        writeBytes(file, pngOf(rowsOf(c.picture), 0, c.compression));
+        EXPECT_TRUE(sameAsImageFile(c.picture, file));
+
+        const auto decoded = folder / "pixels.rgb";
+        const std::string script = "import sys; from PIL import Image; i = Image.open(sys.argv[1]); "
+                                   "assert i.mode == 'RGB', i.mode; "
+                                   "assert i.info.get('dpi') and round(i.info['dpi'][0]) == 100, i.info; "
+                                   "open(sys.argv[2], 'wb').write(i.tobytes())";
+        ASSERT_EQ(std::system(("/usr/bin/python3 -c " + quoted(script) + " " + quoted(file.string()) + " " +
+                               quoted(decoded.string()))
+                                  .c_str()),
+                  0)
+            << "PIL did not read " << file;
+        EXPECT_TRUE(readBytes(decoded) == rgbOf(c.picture));
+    }
+}
+
+// What the picture's colouring throws comes out of the writer (the top row's failure of
+// several, as a pass from the top would meet it first), and so does what the sink throws.
+TEST(PictureWriters, LetTheColouringsAndTheSinksFailuresThrough) {
+    const ImageSurface& map = largestMap();
+    const PictureRows good = rowsOf(map);
+    PictureRows failing = good;
+    failing.colourRow = [&](int y, std::span<std::uint8_t> pixels) {
+        if (y == 1500 || y == 700 || y == 1900) throw std::runtime_error("row " + std::to_string(y));
+        good.colourRow(y, pixels);
+    };
+    using Writer = std::function<void(const PictureRows&, const ByteSink&, const PictureWriting&)>;
+    const std::vector<std::pair<const char*, Writer>> writers = {
+        {"bmp", [](const PictureRows& r, const ByteSink& s, const PictureWriting& w) { writeBmp(r, s, w); }},
+        {"png", [](const PictureRows& r, const ByteSink& s, const PictureWriting& w) { writePng(r, s, w); }}};
+    for (const auto& [name, write] : writers)
+        for (int threads : {1, 3, 0}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(threads) + " threads");
+            Bytes bytes;
+            try {
+                write(failing, into(bytes), {threads});
+                ADD_FAILURE() << "the colouring's failure did not come out";
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "row 700");
+            }
+            std::size_t written = 0;
+            EXPECT_THROW(write(good,
+                               [&](const void*, std::size_t size) {
+                                   if ((written += size) > 100'000) throw std::runtime_error("No space left on device");
+                               },
+                               {threads}),
+                         std::runtime_error);
+            EXPECT_THROW(write(PictureRows{0, 10, PixelFormat::Argb32, good.colourRow}, into(bytes), {threads}),
+                         std::invalid_argument);
+            EXPECT_THROW(write(PictureRows{10, 10, PixelFormat::Argb32, nullptr}, into(bytes), {threads}),
+                         std::invalid_argument);
+        }
+}
+
+}  // namespace
+}  // namespace quorvel::test

@@ -1,0 +1,324 @@
+#include "map_rows.h"
+
+#include "elevation_colour.h"
+#include "elevation_file.h"
+#include "error.h"
+#include "grid_overlay.h"
+#include "image_surface.h"
+#include "map_request.h"
+#include "map_row_colours.h"
+#include "projection_functions.h"
+#include "relief_shading.h"
+#include "render_map.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+// A colour value (red in the low byte) as the 3 bytes of a pixel of the format, in the
+// low 3 bytes of a word as memory holds them.
+std::uint32_t inFormat(std::uint32_t colour, PixelFormat format) {
+    if (format == PixelFormat::Rgb24) return colour;
+    return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
+}
+
+void putPixel(std::uint8_t* at, std::uint32_t pixel) {
+    at[0] = static_cast<std::uint8_t>(pixel);
+    at[1] = static_cast<std::uint8_t>(pixel >> 8);
+    at[2] = static_cast<std::uint8_t>(pixel >> 16);
+}
+
+// Where the grids' plots land, in the order they are made.
+class GridPlots final : public MapSurface {
+public:
+    GridPlots(int width, int height) : width_(static_cast<float>(width)), height_(static_cast<float>(height)) {}
+
+    struct Plot {
+        std::int32_t x, y;
+        std::uint32_t colour;
+    };
+    std::vector<Plot> plots;
+
+    void UsePixelScale() override {}
+    void PlotPoint(float x, float y, std::uint32_t colour) override {
+        const PlottedPixel pixel = plottedPixel(x, y, width_, height_);
+        if (pixel.inside) plots.push_back({pixel.x, pixel.y, colour});
+    }
+    void SetBusyPointer(bool) override {}
+    void ShowProgress(const std::string&) override {}
+    void SetMenuEnabled(MapCommand, bool) override {}
+    void ProcessPendingEvents() override {}
+    void ShowErrorMessage(const std::string&) override {}
+
+private:
+    float width_, height_;
+};
+
+std::atomic<std::uint64_t> nextMapId{1};
+
+}  // namespace
+
+// What one thread keeps between the rows it colours: the rows of a band come to it in
+// order from the top, so the records of the rows above and below are mostly read already.
+struct MapRows::Worker {
+    struct Held {
+        std::size_t row = static_cast<std::size_t>(-1);  // the pass's row whose record this holds
+        RowBuffers record;
+        std::vector<std::int16_t> heights;
+    };
+    std::array<Held, 3> held;
+    std::vector<std::uint32_t> colours;
+    std::optional<ReliefShading> shading;
+    std::vector<std::int16_t> cells;  // a projected row's, a pixel each
+    std::array<std::vector<std::int16_t>, 3> heights;  // above, the row, below, at a projected row's cells
+
+    // This thread's worker for the map, made when the thread colours its first row. It
+    // is found by a plain pointer and owned by the map: a thread-local object with a
+    // destructor would register with the dynamic loader, which waits while GDAL loads.
+    static Worker& of(MapRows& map) {
+        // In the program's own thread storage (initial-exec): the code is built
+        // position-independent for Qt, which would otherwise look the variables up
+        // through the dynamic loader at every row, and make the program name it among
+        // its libraries.
+        [[gnu::tls_model("initial-exec")]] thread_local Worker* worker = nullptr;
+        [[gnu::tls_model("initial-exec")]] thread_local std::uint64_t workerMap = 0;
+        if (workerMap != map.id_) {
+            auto made = std::make_unique<Worker>();
+            made->colours.resize(map.projected_ ? static_cast<std::size_t>(map.width_) : map.sampling_.cells.size());
+            if (map.projected_) made->cells.resize(static_cast<std::size_t>(map.width_));
+            if (map.shaded_) made->shading.emplace(map.sampleStep_);
+            worker = made.get();
+            const std::lock_guard guard(map.workersLock_);
+            map.workers_.push_back(std::move(made));
+            workerMap = map.id_;
+        }
+        return *worker;
+    }
+
+    Held& read(MapRows& map, std::size_t row) {
+        Held& h = held[row % held.size()];
+        if (h.row == row) return h;
+        h.row = static_cast<std::size_t>(-1);
+        readRow(map.file_, map.layout_, map.sampling_.rows[row].record, h.record);
+        if (map.shaded_) {
+            h.heights.resize(map.run_);
+            heightsAtCells(h.record, map.layout_, map.sampling_.cells, h.heights);
+        }
+        h.row = row;
+        return h;
+    }
+
+    // Picture row y's record, of a projected map's row inside the world.
+    const RowBuffers& readProjected(MapRows& map, int y) {
+        const auto row = static_cast<std::size_t>(y);
+        Held& h = held[row % held.size()];
+        if (h.row == row) return h.record;
+        h.row = static_cast<std::size_t>(-1);
+        readRow(map.file_, map.layout_, map.projectedSampling_.rows()[row].record, h.record);
+        h.row = row;
+        return h.record;
+    }
+};
+
+MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format)
+    : id_(nextMapId++),
+      width_(settings.MapWidth),
+      height_(settings.MapWidth / 2),
+      format_(format),
+      layout_(settings.FileLayout),
+      shaded_(settings.ShadedRelief),
+      sampleStep_(settings.SampleStep),
+      projected_(isProjectedMap(settings)),
+      backPixel_(inFormat(PictureBackColour, format)),
+      owner_(std::this_thread::get_id()) {
+    if (format != PixelFormat::Rgb24 && format != PixelFormat::Bgr24)
+        throw std::invalid_argument("map rows are coloured in 24-bit pixels");
+    // The pass's preparations, in its order.
+    try {
+        checkSampleStep(settings);
+        // PROJ loads here, on the thread that made this: a library loaded on another
+        // leaves this one's record of thread-local storage for the sanitizers' leak
+        // check to trip over.
+        if (projected_)
+            projectedSampling_ =
+                projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.FileLayout);
+        else
+            sampling_.rows = sampledRows(settings);
+        file_.open(settings.ElevationPath, recordLengthFor(layout_));
+        table_ = mapColourTable(settings);
+        if (!projected_) sampling_.cells = sampledCells(settings);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw MapPassError(e.what());
+    }
+    run_ = std::min(static_cast<std::size_t>(std::max(width_, 0)), sampling_.cells.size());
+
+    // The grids as Add Grid lays them over the finished map, one after the other, over
+    // a projected map in its projection as the window lays them.
+    GridPlots grid(width_, height_);
+    MapSettings gridSettings = settings;
+    const MapProjection drawn = projectionOf(settings);
+    try {
+        for (const std::int16_t entry : grids) layGrid(gridSettings, grid, entry, drawn);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw MapPassError(e.what());
+    }
+    std::stable_sort(grid.plots.begin(), grid.plots.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+    dots_.reserve(grid.plots.size());
+    rowDots_.assign(static_cast<std::size_t>(height_) + 1, 0);
+    for (const auto& plot : grid.plots) {
+        dots_.push_back({plot.x, inFormat(plot.colour, format)});
+        ++rowDots_[static_cast<std::size_t>(plot.y) + 1];
+    }
+    for (std::size_t y = 1; y < rowDots_.size(); ++y) rowDots_[y] += rowDots_[y - 1];
+}
+
+MapRows::~MapRows() = default;
+
+PictureRows MapRows::rows() {
+    return {width_, height_, format_, [this](int y, std::span<std::uint8_t> pixels) { colour(y, pixels.data()); }};
+}
+
+void MapRows::colour(int y, std::uint8_t* pixels) {
+    if (started_ && std::this_thread::get_id() == owner_) std::exchange(started_, nullptr)();
+    const auto row = static_cast<std::size_t>(y);
+    try {
+        if (projected_)
+            colourProjected(y, pixels);
+        else if (row < sampling_.rows.size())
+            colourSampled(row, pixels);
+        else
+            for (int x = 0; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
+    } catch (const MapPassError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw MapPassError(e.what());
+    }
+    for (std::size_t i = rowDots_[row]; i < rowDots_[row + 1]; ++i) putPixel(pixels + 3 * dots_[i].x, dots_[i].pixel);
+    countRowDone();
+}
+
+void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
+    Worker& worker = Worker::of(*this);
+    std::optional<RowRelief> relief;
+    const Worker::Held* held;
+    if (shaded_) {
+        // Above, the row, below: the pass has read all three before it colours the row.
+        const PassRowNeighbours around = passRowNeighbours(sampling_.rows, row);
+        const Worker::Held& above = worker.read(*this, around.above);
+        const Worker::Held& self = worker.read(*this, row);
+        const Worker::Held& below = worker.read(*this, around.below);
+        relief.emplace(RowRelief{*worker.shading,
+                                 {above.heights, self.heights, below.heights, around.recordSpan, sampleStep_,
+                                  around.latitude}});
+        held = &self;
+    } else {
+        held = &worker.read(*this, row);
+    }
+    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(held->record.dat)
+                                                                         : std::span<const std::int16_t>(held->record.wide);
+    const std::size_t coloured = colourMapRow(*table_, values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
+    if (coloured < sampling_.cells.size()) throw MapPassError(overflowError().what());
+
+    putColours(worker.colours.data(), coloured, pixels);
+}
+
+// As the pass's projected rows: the records of the rows above and below are the picture
+// rows next to this one, at the world's top and bottom edge the row itself.
+void MapRows::colourProjected(int y, std::uint8_t* pixels) {
+    Worker& worker = Worker::of(*this);
+    const std::vector<ProjectedRow>& rows = projectedSampling_.rows();
+    const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
+    projectedSampling_.fillRowCells(y, worker.cells);
+    std::optional<RowRelief> relief;
+    const RowBuffers* record = &worker.held[0].record;  // a row beyond the world reads none
+    if (row.record > 0) {
+        record = &worker.readProjected(*this, y);
+        if (shaded_) {
+            const int height = static_cast<int>(rows.size());
+            auto inWorld = [&](int r) { return r >= 0 && r < height && rows[static_cast<std::size_t>(r)].record > 0; };
+            const int above = inWorld(y - 1) ? y - 1 : y, below = inWorld(y + 1) ? y + 1 : y;
+            const RowBuffers* records[3] = {&worker.readProjected(*this, above), record,
+                                            &worker.readProjected(*this, below)};
+            const auto run = std::span<const std::int16_t>(worker.cells)
+                                 .subspan(static_cast<std::size_t>(row.first),
+                                          static_cast<std::size_t>(row.last - row.first + 1));
+            for (std::size_t k = 0; k < 3; ++k) {
+                worker.heights[k].resize(run.size());
+                heightsAtCells(*records[k], layout_, run, worker.heights[k]);
+            }
+            const double span =
+                (rows[static_cast<std::size_t>(above)].latitude - rows[static_cast<std::size_t>(below)].latitude) *
+                CellsPerDegree;
+            relief.emplace(RowRelief{*worker.shading,
+                                     {worker.heights[0], worker.heights[1], worker.heights[2], static_cast<float>(span),
+                                      static_cast<float>(projectedSampling_.cellStepAt(y)),
+                                      static_cast<float>(row.latitude)}});
+        }
+    }
+    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(record->dat)
+                                                                         : std::span<const std::int16_t>(record->wide);
+    const std::size_t coloured = colourMapRow(*table_, values, worker.cells, worker.colours, relief ? &*relief : nullptr);
+    if (coloured < worker.cells.size()) throw MapPassError(overflowError().what());
+    putColours(worker.colours.data(), coloured, pixels);
+}
+
+void MapRows::putColours(const std::uint32_t* colours, std::size_t coloured, std::uint8_t* pixels) const {
+    const int drawn = static_cast<int>(std::min(coloured, static_cast<std::size_t>(width_)));
+    // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel by
+    // itself. A colour value's bytes are red, green, blue; reversed and shifted, they are
+    // blue, green, red.
+    if (format_ == PixelFormat::Rgb24) {
+        for (int x = 0; x + 1 < drawn; ++x) std::memcpy(pixels + 3 * x, colours + x, 4);
+    } else {
+        for (int x = 0; x + 1 < drawn; ++x) {
+            const std::uint32_t pixel = __builtin_bswap32(colours[x]) >> 8;
+            std::memcpy(pixels + 3 * x, &pixel, 4);
+        }
+    }
+    if (drawn > 0) putPixel(pixels + 3 * (drawn - 1), inFormat(colours[drawn - 1], format_));
+    for (int x = drawn; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
+}
+
+void MapRows::countRowDone() {
+    rowsDone_.fetch_add(1, std::memory_order_relaxed);
+    if (!show_) return;
+    // A thread that finds another showing a caption goes on with its rows; the count is
+    // read under the lock, so that no caption is older than the one before it.
+    const std::unique_lock showing(showing_, std::try_to_lock);
+    if (!showing) return;
+    show_(captionAfter(rowsDone_.load(std::memory_order_relaxed)));
+}
+
+// The pass's caption once that many of its rows are done (at least one).
+std::string MapRows::captionAfter(int rowsDone) const {
+    if (projected_) {
+        const int height = static_cast<int>(projectedSampling_.rows().size());
+        return projectedProgressCaption(std::clamp(rowsDone, 1, height) - 1, height);
+    }
+    const auto done = std::clamp(static_cast<std::size_t>(rowsDone), std::size_t{1}, sampling_.rows.size());
+    return progressCaption(sampling_.rows[done - 1].position);
+}
+
+void MapRows::showProgress(std::function<void(const std::string&)> show) {
+    show_ = std::move(show);
+    if (show_) show_(captionAfter(1));
+}
+
+void MapRows::showFinalProgress() {
+    const std::lock_guard showing(showing_);
+    if (show_) show_(captionAfter(std::numeric_limits<int>::max()));
+}
+
+}  // namespace quorvel

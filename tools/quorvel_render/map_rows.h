@@ -1,0 +1,104 @@
+#pragma once
+
+#include "map_sampling.h"
+#include "map_settings.h"
+#include "picture_rows.h"
+#include "projected_sampling.h"
+#include "record_file.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quorvel {
+
+class ColourTable;
+
+// What stops the drawing of a map's rows: the drawing pass's own error, with the text
+// the window would show for it.
+class MapPassError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The map that the window's Display Map and Add Grid would leave in the picture, as the
+// rows a picture writer takes: each row coloured by itself with the drawing pass's own
+// row function, so that rows can be coloured side by side straight into the file's
+// rows. A row reads its record (and, shaded, the records of the rows above and below,
+// in the order the pass reads them), is coloured and shaded as the pass colours it (an
+// overflowing height stops it, the sample past the picture's right edge included), and
+// then takes the grids' dots that fall on it. A picture row the pass does not reach
+// keeps the picture's back colour. A projected map's row takes its cells from its own
+// latitude, the pixels beyond the world in the back colour, and shades with the rows
+// above and below sampled at its own cells, as the pass does. Whatever stops a row comes out as MapPassError, but
+// for memory running out, which comes out as itself.
+class MapRows {
+public:
+    // The pass's preparations, in its order: the sampling, the file opened, the colour
+    // table; then the grids' dots. Throws MapPassError, or
+    // std::bad_alloc.
+    MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format);
+    MapRows(const MapRows&) = delete;
+    MapRows& operator=(const MapRows&) = delete;
+    ~MapRows();
+
+    // The rows, valid while this lives. A row may be coloured on any thread.
+    PictureRows rows();
+
+    // Shows the pass's progress caption for the rows done so far: once at once (the
+    // first row's caption), then as rows are done, from whichever thread finished one,
+    // one thread at a time, each caption at least the one before; and the last row's,
+    // by showFinalProgress, when all are.
+    void showProgress(std::function<void(const std::string&)> show);
+    void showFinalProgress();
+
+    // Runs once, on the thread that made this, as it colours its first row: by then the
+    // writer's threads are all running.
+    void whenColouring(std::function<void()> started) { started_ = std::move(started); }
+
+private:
+    struct GridDot {
+        std::int32_t x;
+        std::uint32_t pixel;  // in the writer's format, the low 3 bytes as memory holds them
+    };
+    struct Worker;
+
+    void colour(int y, std::uint8_t* pixels);
+    void colourSampled(std::size_t row, std::uint8_t* pixels);
+    void colourProjected(int y, std::uint8_t* pixels);
+    void putColours(const std::uint32_t* colours, std::size_t coloured, std::uint8_t* pixels) const;
+    std::string captionAfter(int rowsDone) const;
+    void countRowDone();
+
+    std::uint64_t id_;  // tells a thread's worker for this map from one for another
+    int width_, height_;
+    PixelFormat format_;
+    std::int16_t layout_;
+    bool shaded_;
+    float sampleStep_;
+    std::size_t run_;  // the samples of a row that show the world once round
+    MapSampling sampling_;
+    bool projected_;
+    ProjectedSampling projectedSampling_;  // a projected map's rows, in place of sampling_
+    RecordFile file_;  // read by record number, which any thread may do at once
+    std::unique_ptr<ColourTable> table_;
+    std::uint32_t backPixel_;
+    std::vector<GridDot> dots_;         // every row's dots, row after row, in the order they were laid
+    std::vector<std::size_t> rowDots_;  // where each row's dots start in dots_, and one past the last
+    std::mutex workersLock_;
+    std::vector<std::unique_ptr<Worker>> workers_;  // one a thread that has coloured a row
+    std::atomic<int> rowsDone_{0};
+    std::thread::id owner_;
+    std::mutex showing_;  // held while a caption is shown
+    std::function<void(const std::string&)> show_;
+    std::function<void()> started_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "picture_rows.h"
+
+#include <cstddef>
+
+namespace quorvel {
+
+// PNG's row filters (None to Paeth as the format numbers them), and Adaptive: each row
+// the filter whose bytes sum smallest as signed values, the usual heuristic.
+enum class PngFilter { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4, Adaptive = 5 };
+
+// zlib's strategies that suit filtered pictures.
+enum class DeflateStrategy { Default, Filtered, Rle };
+
+// How the rows are compressed. The defaults are the choice measured on the real maps
+// (docs/output-formats.md); the others are kept to measure against.
+struct PngCompression {
+    PngFilter filter = PngFilter::Up;
+    int level = 6;
+    DeflateStrategy strategy = DeflateStrategy::Default;
+    // The filtered bytes a band of rows holds, about. Each band is compressed on its own,
+    // so a band starts without the bytes before it to refer back to: larger bands lose
+    // less of the compression, smaller ones share the work out more evenly.
+    std::size_t bandBytes = std::size_t{512} << 10;
+};
+
+// An RGB PNG, 8 bits a channel, with the resolution in a pHYs chunk. The rows are
+// coloured, filtered and compressed side by side in bands (writing.threads), each band
+// into a deflate stream of its own ending on a byte boundary, and joined in order into
+// the one zlib stream of the IDAT chunks, one chunk a band. A band's first row refers
+// to no row above it (None or Sub), so bands depend on nothing outside them and the file
+// is the same whatever the number of threads. Throws std::invalid_argument for a picture
+// PNG cannot hold, std::runtime_error when zlib fails, and lets out's and the picture's
+// failures through.
+void writePng(const PictureRows& rows, const ByteSink& out, const PictureWriting& writing = {},
+              const PngCompression& compression = {});
+
+}  // namespace quorvel
