@@ -47,6 +47,41 @@ TEST(MapRows, AreThePassPictureWhateverTheThreads) {
     }
 }
 
+// Every projection, at centres that are and are not a cell's, shaded and not, with
+// graticules, on both layouts: the rows are the pass's picture, the pixels beyond the
+// world included, whatever the threads.
+TEST(MapRows, AreTheProjectedPassPictureWhateverTheThreads) {
+    const struct {
+        WorldProjection projection;
+        double centre;
+        std::int16_t sizeEntry;
+        bool dat, shaded;
+        std::vector<std::int16_t> grids;
+    } cases[] = {
+        {WorldProjection::Robinson, 0, 1, false, false, {1}},
+        {WorldProjection::Robinson, -75.25, 2, true, true, {0, 1}},
+        {WorldProjection::Mollweide, 180, 0, false, true, {}},
+        {WorldProjection::Mollweide, 10.5, 1, true, false, {0}},
+        {WorldProjection::EqualEarth, -180, 1, false, true, {1}},
+        {WorldProjection::EqualEarth, 33.3, 0, true, false, {}},
+        {WorldProjection::PlateCarree, 10.5, 1, false, true, {0}},
+        {WorldProjection::PlateCarree, -75, 0, true, false, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(infoOf(c.projection).name) + " at " + std::to_string(c.centre) + ", size " +
+                     std::to_string(c.sizeEntry) + (c.dat ? " dat" : " wide") + (c.shaded ? ", shaded" : ""));
+        MapRequest request{c.dat ? fullDatFile() : fullWideFile(), c.sizeEntry, 0, 8, c.shaded};
+        request.projection = c.projection;
+        request.centreLongitude = c.centre;
+        const ImageSurface reference = referenceMap(request, c.grids);
+        const Bytes expected = bmpOf(rowsOf(reference), 1);
+        MapRows bgr(settingsFor(request), c.grids, PixelFormat::Bgr24);
+        for (int threads : {1, 3, 0}) EXPECT_EQ(bmpOf(bgr.rows(), threads), expected) << threads << " threads";
+        MapRows rgb(settingsFor(request), c.grids, PixelFormat::Rgb24);
+        EXPECT_EQ(pngOf(rgb.rows(), 4), pngOf(rowsOf(reference), 1));
+    }
+}
+
 // What the sequential pass stops with, on the in-memory surface.
 std::string passError(const MapRequest& request) {
     MapSettings settings = settingsFor(request);

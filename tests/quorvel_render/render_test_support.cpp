@@ -71,7 +71,7 @@ ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int1
     ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
     MapRenderer(settings, surface).RenderMap();
     EXPECT_TRUE(surface.errors().empty()) << surface.errors().front();
-    for (std::int16_t grid : grids) layGrid(settings, surface, grid);
+    for (std::int16_t grid : grids) layGrid(settings, surface, grid, projectionOf(settings));
     return surface;
 }
 
