@@ -1,5 +1,7 @@
 #include "geo_reference.h"
 
+#include "gdal_support.h"
+
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_vsi.h>
@@ -20,19 +22,6 @@
 
 namespace quorvel {
 namespace {
-
-std::runtime_error gdalFailure(const std::string& what) {
-    const char* message = CPLGetLastErrorMsg();
-    return std::runtime_error(what + (message && *message ? ": " + std::string(message) : ""));
-}
-
-// GDAL's messages go into the exceptions, not onto the terminal.
-struct QuietGdal {
-    QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 OGRSpatialReference projectedSystem(const MapProjection& map) {
     OGRSpatialReference reference;
@@ -134,34 +123,6 @@ void writeEsriCitationKeys(const std::string& name, const OGRSpatialReference& r
         throw std::runtime_error("cannot write the GeoTIFF's coordinate system" + (problem.empty() ? "" : ": " + problem));
 }
 
-// A /vsimem name of its own for each file made, and both it and a sidecar gone at the end.
-class MemoryFile {
-public:
-    MemoryFile() {
-        static std::atomic<int> counter{0};
-        name_ = "/vsimem/quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
-    }
-    ~MemoryFile() {
-        VSIUnlink(name_.c_str());
-        VSIUnlink(sidecar().c_str());
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    const std::string& name() const noexcept { return name_; }
-    std::string sidecar() const { return name_ + ".aux.xml"; }
-    std::vector<unsigned char> take() const {
-        vsi_l_offset length = 0;
-        GByte* encoded = VSIGetMemFileBuffer(name_.c_str(), &length, TRUE);
-        if (!encoded) throw gdalFailure("the GeoTIFF was not made");
-        std::vector<unsigned char> out(encoded, encoded + length);
-        CPLFree(encoded);
-        return out;
-    }
-
-private:
-    std::string name_;
-};
-
 }  // namespace
 
 GeoReference projectedReference(const MapProjection& map, const std::array<double, 6>& geoTransform) {
@@ -194,7 +155,7 @@ void citeSystemInKeys(std::vector<unsigned char>& geoTiff, const GeoReference& r
     if (!starts(Classic[0]) && !starts(Classic[1]) && !starts(Big[0]) && !starts(Big[1]))
         throw std::runtime_error("cannot write the GeoTIFF's coordinate system: the file is no TIFF");
     const OGRSpatialReference system = systemOf(reference);
-    const MemoryFile file;
+    const GdalMemoryFile file;
     // A copy of its own: libtiff grows the file as it writes the keys. The caller's
     // bytes change only once the keys are in.
     VSILFILE* copy = VSIFOpenL(file.name().c_str(), "wb");

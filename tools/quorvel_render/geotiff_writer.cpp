@@ -1,6 +1,7 @@
 #include "geotiff_writer.h"
 
 #include "band_pipeline.h"
+#include "gdal_support.h"
 #include "geo_reference.h"
 
 #include <cpl_conv.h>
@@ -21,45 +22,10 @@
 namespace quorvel {
 namespace {
 
-std::runtime_error gdalFailure(const std::string& what) {
-    const char* message = CPLGetLastErrorMsg();
-    return std::runtime_error(what + (message && *message ? ": " + std::string(message) : ""));
-}
-
-// GDAL's messages are kept for the exception, not printed, while a file is made.
-struct QuietErrors {
-    QuietErrors() {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietErrors() { CPLPopErrorHandler(); }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-};
-
 struct CloseDataset {
     void operator()(GDALDataset* dataset) const noexcept { GDALClose(dataset); }
 };
 using Dataset = std::unique_ptr<GDALDataset, CloseDataset>;
-
-// A file in GDAL's memory, removed with this.
-class MemoryFile {
-public:
-    MemoryFile() {
-        static std::atomic<int> counter{0};
-        name_ = "/vsimem/quorvel-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tif";
-    }
-    ~MemoryFile() {
-        VSIUnlink(name_.c_str());
-        VSIUnlink((name_ + ".aux.xml").c_str());
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    const char* name() const noexcept { return name_.c_str(); }
-
-private:
-    std::string name_;
-};
 
 }  // namespace
 
@@ -85,7 +51,7 @@ void writeGeoTiff(const PictureRows& rows, const GeoReference& place, const Byte
         (compression.tileWidth > 0 && compression.blockRows % 16 != 0))
         throw std::invalid_argument("blocks of " + std::to_string(compression.tileWidth) + " x " +
                                     std::to_string(compression.blockRows) + " pixels are no GeoTIFF's");
-    const QuietErrors quiet;
+    const QuietGdal quiet;
     GDALRegister_GTiff();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     if (!driver) throw gdalFailure("GDAL has no GTiff driver");
@@ -102,12 +68,12 @@ void writeGeoTiff(const PictureRows& rows, const GeoReference& place, const Byte
     bands.rowsPerBand = std::max(1, bands.rowsPerBand / compression.blockRows) * compression.blockRows;
     const BandPipeline pipeline(bands.count(), writing.threads);
 
-    const MemoryFile file;
+    const GdalMemoryFile file;
     {
         CPLStringList options;
         for (const std::string& option : geoTiffCreationOptions(compression, pipeline.threads()))
             options.AddString(option.c_str());
-        Dataset dataset(driver->Create(file.name(), rows.width, rows.height, 3, GDT_Byte, options.List()));
+        Dataset dataset(driver->Create(file.name().c_str(), rows.width, rows.height, 3, GDT_Byte, options.List()));
         if (!dataset) throw gdalFailure("cannot make a GeoTIFF");
         std::array<double, 6> transform = place.geoTransform;
         if (dataset->SetGeoTransform(transform.data()) != CE_None || dataset->SetSpatialRef(&reference) != CE_None)
@@ -140,7 +106,7 @@ void writeGeoTiff(const PictureRows& rows, const GeoReference& place, const Byte
     // it leaves in a sidecar, which the map's file would not carry.
     citeSystemInKeysWhereGdalCouldNot(file.name(), place);
     vsi_l_offset length = 0;
-    GByte* bytes = VSIGetMemFileBuffer(file.name(), &length, FALSE);
+    GByte* bytes = VSIGetMemFileBuffer(file.name().c_str(), &length, FALSE);
     if (!bytes) throw gdalFailure("the GeoTIFF was not made");
     out(bytes, static_cast<std::size_t>(length));
 }
