@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <functional>
+#include <utility>
 
 namespace quorvel::test {
 namespace {
@@ -21,6 +22,18 @@ QString pathArgument(const std::filesystem::path& path) { return QString::fromSt
 
 void writeText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
+}
+
+// The table file of a case and its text: GMT's own file as it stands, or the text
+// written into the folder under the name.
+std::pair<std::filesystem::path, std::string> tableIn(const TempFolder& folder, const char* name,
+                                                      const std::string& text) {
+    if (!text.empty()) {
+        writeText(folder / name, text);
+        return {folder / name, text};
+    }
+    std::ifstream in(name, std::ios::binary);
+    return {name, std::string(std::istreambuf_iterator<char>(in), {})};
 }
 
 // Hard breaks, B and F, and every form of colour, in metres: the grid's heights fall
@@ -83,15 +96,7 @@ TEST_P(RenderColourTable, ColoursEverySampleByTheTable) {
     const TableCase& c = GetParam();
     const auto& input = c.datFile ? fullDatFile() : fullWideFile();
     TempFolder folder;
-    std::filesystem::path table = c.tableName;
-    std::string text = c.tableText;
-    if (text.empty()) {
-        std::ifstream in(table, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    } else {
-        table = folder / c.tableName;
-        writeText(table, text);
-    }
+    const auto [table, text] = tableIn(folder, c.tableName, c.tableText);
     const auto output = folder / "map.png";
 
     ProcessResult run = runRenderCommand(QStringList(c.options) << "--colours" << pathArgument(table) << "--output"
@@ -134,15 +139,7 @@ class RenderColourTableThroughThePass : public ::testing::TestWithParam<PassCase
 TEST_P(RenderColourTableThroughThePass, DrawsAsTheWindowsPassWithTheTable) {
     const PassCase& c = GetParam();
     TempFolder folder;
-    std::filesystem::path table = c.tableName;
-    std::string text = c.tableText;
-    if (text.empty()) {
-        std::ifstream in(table, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    } else {
-        table = folder / c.tableName;
-        writeText(table, text);
-    }
+    const auto [table, text] = tableIn(folder, c.tableName, c.tableText);
     const auto output = folder / "map.png";
 
     ProcessResult run = runRenderCommand(QStringList(c.options) << "--colours" << pathArgument(table) << "--output"
