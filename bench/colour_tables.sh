@@ -29,17 +29,7 @@ table="$QUORVEL_ROOT/bench/relief-26.txt"
 work="$(mktemp -d /dev/shm/quorvel-colour-tables.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 ln -s "$data" "$work/etopo5.raw"
-cat >"$work/etopo5.vrt" <<'EOF'
-<VRTDataset rasterXSize="4320" rasterYSize="2160">
-  <VRTRasterBand dataType="Int16" band="1" subClass="VRTRawRasterBand">
-    <SourceFilename relativetoVRT="1">etopo5.raw</SourceFilename>
-    <ImageOffset>0</ImageOffset>
-    <PixelOffset>2</PixelOffset>
-    <LineOffset>8642</LineOffset>
-    <ByteOrder>LSB</ByteOrder>
-  </VRTRasterBand>
-</VRTDataset>
-EOF
+write_etopo5_vrt "$work"
 gdal_translate -q -of GTiff "$work/etopo5.vrt" "$work/etopo5.tif"
 
 echo "== Machine"

@@ -35,3 +35,20 @@ build_project() {
   cmake -S "$QUORVEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" --parallel "$(nproc)"
 }
+
+# DIR/etopo5.vrt: GDAL's view of DIR/etopo5.raw, the program's wide layout, whose record
+# holds one value more than the grid's 4320 columns, which a plain raw reader would not
+# skip.
+write_etopo5_vrt() {
+  cat >"$1/etopo5.vrt" <<'EOF'
+<VRTDataset rasterXSize="4320" rasterYSize="2160">
+  <VRTRasterBand dataType="Int16" band="1" subClass="VRTRawRasterBand">
+    <SourceFilename relativetoVRT="1">etopo5.raw</SourceFilename>
+    <ImageOffset>0</ImageOffset>
+    <PixelOffset>2</PixelOffset>
+    <LineOffset>8642</LineOffset>
+    <ByteOrder>LSB</ByteOrder>
+  </VRTRasterBand>
+</VRTDataset>
+EOF
+}

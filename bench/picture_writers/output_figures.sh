@@ -11,6 +11,7 @@
 #   bench/picture_writers/output_figures.sh [BUILD_DIR]     (default build/; data/etopo5.raw made first)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/scripts/lib.sh"
 bin="${1:-$root/build}/bin"
 data="$root/data/etopo5.raw"
 [ -s "$data" ] || "$bin/etopo5-import" /usr/share/ferret-vis/data/etopo5.cdf "$data"
@@ -18,17 +19,7 @@ data="$root/data/etopo5.raw"
 work="$(mktemp -d /dev/shm/quorvel-output-figures.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 ln -s "$data" "$work/etopo5.raw"
-cat >"$work/etopo5.vrt" <<'EOF'
-<VRTDataset rasterXSize="4320" rasterYSize="2160">
-  <VRTRasterBand dataType="Int16" band="1" subClass="VRTRawRasterBand">
-    <SourceFilename relativetoVRT="1">etopo5.raw</SourceFilename>
-    <ImageOffset>0</ImageOffset>
-    <PixelOffset>2</PixelOffset>
-    <LineOffset>8642</LineOffset>
-    <ByteOrder>LSB</ByteOrder>
-  </VRTRasterBand>
-</VRTDataset>
-EOF
+write_etopo5_vrt "$work"
 for scheme in 0 2 7 8; do "$bin/gdal-colour-file" "$scheme" >"$work/scheme$scheme.txt"; done
 
 echo "== Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), load $(cut -d' ' -f1-3 /proc/loadavg)"
