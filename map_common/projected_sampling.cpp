@@ -1,8 +1,27 @@
 #include "projected_sampling.h"
 
+#include "grid_geometry.h"
 #include "map_sampling.h"
 
 namespace quorvel {
+
+ProjectedRowNeighbours projectedRowNeighbours(const ProjectedSampling& sampling, int y,
+                                              std::span<const std::int16_t> cells) {
+    const std::vector<ProjectedRow>& rows = sampling.rows();
+    const int height = static_cast<int>(rows.size());
+    auto inWorld = [&](int r) { return r >= 0 && r < height && rows[static_cast<std::size_t>(r)].record > 0; };
+    const int above = inWorld(y - 1) ? y - 1 : y, below = inWorld(y + 1) ? y + 1 : y;
+    const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
+    const double span =
+        (rows[static_cast<std::size_t>(above)].latitude - rows[static_cast<std::size_t>(below)].latitude) *
+        CellsPerDegree;
+    return {above,
+            below,
+            static_cast<float>(span),
+            static_cast<float>(sampling.cellStepAt(y)),
+            static_cast<float>(row.latitude),
+            cells.subspan(static_cast<std::size_t>(row.first), static_cast<std::size_t>(row.last - row.first + 1))};
+}
 
 std::optional<SampleReading> readProjectedSampleAt(const MapSettings& drawn, const ProjectedSampling& sampling,
                                                    int x, int y) {

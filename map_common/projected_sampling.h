@@ -145,6 +145,20 @@ private:
     std::vector<ProjectedRow> rows_;
 };
 
+// For a pass that shades a projected map: the picture rows that stand around row y (a
+// row inside the world), sampled at y's own cells, so that the slopes are those under its
+// pixels; at the world's top and bottom edge the row itself stands in, as at the plain
+// map's. run is the part of the row's cells that shows the world.
+struct ProjectedRowNeighbours {
+    int above, below;  // picture rows
+    float recordSpan;  // the distance from above to below, in records
+    float cellStep;
+    float latitude;
+    std::span<const std::int16_t> run;
+};
+ProjectedRowNeighbours projectedRowNeighbours(const ProjectedSampling& sampling, int y,
+                                              std::span<const std::int16_t> cells);
+
 // The pointer readout of a projected map: the sample behind pixel (x, y) of the map
 // drawn with these settings and this sampling, read from the settings' file. Nothing
 // outside the world, or when the file cannot be read.

@@ -160,9 +160,7 @@ void BasicMapRenderer<Surface>::drawProjectedRows() {
     }
 }
 
-// The rows above and below a row are the picture rows next to it, sampled at this row's
-// own cells, so that the slopes are those under its pixels; at the world's top and
-// bottom edge the row itself stands in, as at the plain map's. The records are read one
+// The rows around a row as projectedRowNeighbours gives them; the records are read one
 // row ahead, each once, in order.
 template <class Surface>
 void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
@@ -184,20 +182,15 @@ void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
         const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
         std::optional<RowRelief> relief;
         if (row.record > 0) {
-            const auto run = std::span<const std::int16_t>(rowCells_).subspan(
-                static_cast<std::size_t>(row.first), static_cast<std::size_t>(row.last - row.first + 1));
-            const int above = inWorld(y - 1) ? y - 1 : y, below = inWorld(y + 1) ? y + 1 : y;
+            const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, rowCells_);
             for (int k = 0; k < 3; ++k) {
-                reliefHeights_[static_cast<std::size_t>(k)].resize(run.size());
-                heightsAtCells(slot(k == 0 ? above : k == 1 ? y : below), layout, run,
+                reliefHeights_[static_cast<std::size_t>(k)].resize(around.run.size());
+                heightsAtCells(slot(k == 0 ? around.above : k == 1 ? y : around.below), layout, around.run,
                                reliefHeights_[static_cast<std::size_t>(k)]);
             }
-            const double span = (rows[static_cast<std::size_t>(above)].latitude -
-                                 rows[static_cast<std::size_t>(below)].latitude) * CellsPerDegree;
             relief.emplace(RowRelief{shading,
-                                     {reliefHeights_[0], reliefHeights_[1], reliefHeights_[2],
-                                      static_cast<float>(span), static_cast<float>(projectedSampling_.cellStepAt(y)),
-                                      static_cast<float>(row.latitude)}});
+                                     {reliefHeights_[0], reliefHeights_[1], reliefHeights_[2], around.recordSpan,
+                                      around.cellStep, around.latitude}});
         }
         drawRow(slot(y), static_cast<std::int16_t>(y), rowCells_, relief ? &*relief : nullptr);
         surface_.ProcessPendingEvents();

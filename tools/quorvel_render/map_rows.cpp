@@ -246,25 +246,16 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
     if (row.record > 0) {
         record = &worker.readProjected(*this, y);
         if (shaded_) {
-            const int height = static_cast<int>(rows.size());
-            auto inWorld = [&](int r) { return r >= 0 && r < height && rows[static_cast<std::size_t>(r)].record > 0; };
-            const int above = inWorld(y - 1) ? y - 1 : y, below = inWorld(y + 1) ? y + 1 : y;
-            const RowBuffers* records[3] = {&worker.readProjected(*this, above), record,
-                                            &worker.readProjected(*this, below)};
-            const auto run = std::span<const std::int16_t>(worker.cells)
-                                 .subspan(static_cast<std::size_t>(row.first),
-                                          static_cast<std::size_t>(row.last - row.first + 1));
+            const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, worker.cells);
+            const RowBuffers* records[3] = {&worker.readProjected(*this, around.above), record,
+                                            &worker.readProjected(*this, around.below)};
             for (std::size_t k = 0; k < 3; ++k) {
-                worker.heights[k].resize(run.size());
-                heightsAtCells(*records[k], layout_, run, worker.heights[k]);
+                worker.heights[k].resize(around.run.size());
+                heightsAtCells(*records[k], layout_, around.run, worker.heights[k]);
             }
-            const double span =
-                (rows[static_cast<std::size_t>(above)].latitude - rows[static_cast<std::size_t>(below)].latitude) *
-                CellsPerDegree;
             relief.emplace(RowRelief{*worker.shading,
-                                     {worker.heights[0], worker.heights[1], worker.heights[2], static_cast<float>(span),
-                                      static_cast<float>(projectedSampling_.cellStepAt(y)),
-                                      static_cast<float>(row.latitude)}});
+                                     {worker.heights[0], worker.heights[1], worker.heights[2], around.recordSpan,
+                                      around.cellStep, around.latitude}});
         }
     }
     const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(record->dat)
