@@ -69,23 +69,22 @@ inline constexpr std::array<SchemeChoice, 7> ColourSchemes{{{"&Green/blue (solid
                                                             {"&Coloured Relief (with key)", "7", 7, true},
                                                             {"&Graduated Relief + bathymetry", "8", 8, true}}};
 
-// Colour Scheme's entry below the schemes, after a separator line: not a scheme but a
-// switch that shades the relief of whichever scheme is chosen, on or off (off at every
-// start). The command line's option is the name.
-struct SwitchChoice {
+// A menu entry that is no row of a table: its caption, and the name of the command
+// line's option that does the same.
+struct EntryChoice {
     const char* caption;
     const char* name;
 };
-inline constexpr SwitchChoice ShadedReliefSwitch{"Shaded &Relief", "shade"};
+
+// Colour Scheme's entry below the schemes, after a separator line: not a scheme but a
+// switch that shades the relief of whichever scheme is chosen, on or off (off at every
+// start).
+inline constexpr EntryChoice ShadedReliefSwitch{"Shaded &Relief", "shade"};
 
 // Colour Scheme's entry after the schemes, below a separator line: not a scheme but a
 // command that asks for a colour-table file (a GMT CPT or gdaldem colour text) and
-// colours the map with it in place of a scheme. The command line's option is the name.
-struct CommandChoice {
-    const char* caption;
-    const char* name;
-};
-inline constexpr CommandChoice ColourTableCommand{"Colour &Table from File...", "colours"};
+// colours the map with it in place of a scheme.
+inline constexpr EntryChoice ColourTableCommand{"Colour &Table from File...", "colours"};
 
 // What every run starts with: 1024 x 512, centre meridian 180, the first scheme, no grid.
 inline constexpr std::int16_t StartMapSize = 2;
