@@ -8,7 +8,8 @@ QUORVEL_PACKAGED_GRID=/usr/share/ferret-vis/data/etopo5.cdf
 
 # Packages every build needs.
 QUORVEL_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libxcb1-dev libgdal-dev libproj-dev libgeotiff-dev zlib1g-dev help2man)
+  qt6-base-dev libxcb1-dev libgdal-dev libproj-dev libgeotiff-dev libtiff-dev libdeflate-dev zlib1g-dev
+  help2man)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

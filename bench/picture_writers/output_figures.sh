@@ -70,8 +70,8 @@ for scheme in 0 2 7 8; do
   $gdaldem -co COMPRESS=DEFLATE "$vrt" "$work/scheme$scheme.txt" "$work/gdal$scheme.tif"
   png=$("$bin/png-choices" "$data" --schemes "$scheme" --filters up --strategies default --levels 6 |
         awk -F, 'NR == 2 { print $7 }')
-  tif=$("$bin/geotiff-choices" "$data" --schemes "$scheme" --predictors 1 --levels 1 --blocks strip32 --threads 0 |
-        awk -F, 'NR == 2 { print $6 }')
+  tif=$("$bin/geotiff-choices" "$data" --schemes "$scheme" --levels 1 --strips 32 --threads 0 |
+        awk -F, 'NR == 2 { print $5 }')
   awk -v s="$scheme" -v p="$png" -v gp="$(stat -c %s "$work/gdal$scheme.png")" \
       -v t="$tif" -v gt="$(stat -c %s "$work/gdal$scheme.tif")" 'BEGIN {
     printf "scheme %s: PNG %d against %d (%.3f x), GeoTIFF %d against %d (%.3f x)\n", s, p, gp, p / gp, t, gt, t / gt }'

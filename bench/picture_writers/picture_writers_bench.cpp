@@ -56,7 +56,7 @@ void BM_Png(benchmark::State& state) {
     run(state, [](const PictureRows& r, const ByteSink& s, const PictureWriting& w) { writePng(r, s, w); });
 }
 void BM_GeoTiff(benchmark::State& state) {
-    const GeoReference place{{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, "EPSG:4326"};
+    const GeoTiffPlace place{{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, geographicGeoTiffKeys};
     run(state, [&](const PictureRows& r, const ByteSink& s, const PictureWriting& w) { writeGeoTiff(r, place, s, w); });
 }
 

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         const ByteSink sink = [&](const void* data, std::size_t size) { file.write(data, size); };
 #ifdef QUORVEL_TABLE_MAP_GEOTIFF
         if (type != ".tif") throw std::invalid_argument("table-map-geotiff writes a .tif");
-        writeGeoTiff(rows, {{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, "EPSG:4326"}, sink, writing);
+        writeGeoTiff(rows, {{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, geographicGeoTiffKeys}, sink, writing);
 #else
         if (type == ".bmp")
             writeBmp(rows, sink, writing);

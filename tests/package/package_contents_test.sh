@@ -65,7 +65,8 @@ depends="$(dpkg-deb -f "$DEB" Depends)"
 [ -n "$depends" ] || fail "the package declares no dependencies"
 depends_names="$(sed 's/([^)]*)//g; s/|/,/g' <<<"$depends" | tr ',' '\n' | awk 'NF{print $1}')"
 for bin in usr/lib/quorvel/quorvel usr/bin/quorvel-render usr/bin/etopo5-import \
-    usr/lib/quorvel/modules/libquorvel-geo.so usr/lib/quorvel/modules/libquorvel-projection.so; do
+    usr/lib/quorvel/modules/libquorvel-geo.so usr/lib/quorvel/modules/libquorvel-geotiff.so \
+    usr/lib/quorvel/modules/libquorvel-projection.so; do
   file "$ROOT/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
   ! readelf -S "$ROOT/$bin" | grep -q '\.debug_' || fail "$bin carries debug information"
   declare -A where=()

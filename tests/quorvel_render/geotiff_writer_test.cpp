@@ -1,6 +1,7 @@
-// GDAL itself reads what the writers make: the GeoTIFF's pixels, place and blocks, and the
+// GDAL itself reads what the writers make: the GeoTIFF's pixels, place and strips, and the
 // PNG's pixels.
 
+#include "geo_reference.h"
 #include "geotiff_writer.h"
 #include "picture_test_support.h"
 #include "png_writer.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -55,45 +57,51 @@ private:
     Dataset dataset_;
 };
 
-Bytes geoTiffOf(const PictureRows& rows, const GeoReference& place, int threads,
+Bytes geoTiffOf(const PictureRows& rows, const GeoTiffPlace& place, int threads,
                 const GeoTiffCompression& compression = {}) {
     Bytes bytes;
     writeGeoTiff(rows, place, into(bytes), {threads}, compression);
     return bytes;
 }
 
-const GeoReference WholeEarth{{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, "EPSG:4326"};
+const GeoTiffPlace WholeEarth{{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, geographicGeoTiffKeys};
 
-// The largest map reads back pixel for pixel whatever the number of threads, with the
-// chosen compression and blocks, the picture's place and its coordinate system.
+// The largest map reads back pixel for pixel, with the chosen compression and strips, the
+// picture's place and its coordinate system; the same bytes whatever the number of
+// threads.
 TEST(GeoTiffWriter, ReadsBackAsThePicture) {
     const ImageSurface& map = largestMap();
     const Bytes expected = rgbOf(map);
-    for (int threads : {1, 2, 0}) {
-        SCOPED_TRACE(std::to_string(threads) + " threads");
-        const Opened file(geoTiffOf(rowsOf(map), WholeEarth, threads));
-        ASSERT_TRUE(file);
-        EXPECT_STREQ(file->GetDriver()->GetDescription(), "GTiff");
-        ASSERT_EQ(file->GetRasterCount(), 3);
-        EXPECT_TRUE(file.rgb() == expected);
-        EXPECT_STREQ(file->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE"), "DEFLATE");
-        EXPECT_STREQ(file->GetMetadataItem("INTERLEAVE", "IMAGE_STRUCTURE"), "PIXEL");
-        int blockWidth = 0, blockHeight = 0;
-        file->GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
-        EXPECT_EQ(blockWidth, 4320);
-        EXPECT_EQ(blockHeight, 32);
-        EXPECT_EQ(file->GetRasterBand(1)->GetColorInterpretation(), GCI_RedBand);
-        double transform[6];
-        ASSERT_EQ(file->GetGeoTransform(transform), CE_None);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(transform[i], WholeEarth.geoTransform[i]) << i;
-        ASSERT_NE(file->GetSpatialRef(), nullptr);
-        EXPECT_STREQ(file->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
-    }
+    const Bytes bytes = geoTiffOf(rowsOf(map), WholeEarth, 1);
+    for (int threads : {2, 0}) EXPECT_TRUE(geoTiffOf(rowsOf(map), WholeEarth, threads) == bytes) << threads << " threads";
+    const Opened file(bytes);
+    ASSERT_TRUE(file);
+    EXPECT_STREQ(file->GetDriver()->GetDescription(), "GTiff");
+    ASSERT_EQ(file->GetRasterCount(), 3);
+    EXPECT_TRUE(file.rgb() == expected);
+    EXPECT_STREQ(file->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE"), "DEFLATE");
+    EXPECT_STREQ(file->GetMetadataItem("INTERLEAVE", "IMAGE_STRUCTURE"), "PIXEL");
+    int blockWidth = 0, blockHeight = 0;
+    file->GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
+    EXPECT_EQ(blockWidth, 4320);
+    EXPECT_EQ(blockHeight, 32);
+    EXPECT_EQ(file->GetRasterBand(1)->GetColorInterpretation(), GCI_RedBand);
+    double transform[6];
+    ASSERT_EQ(file->GetGeoTransform(transform), CE_None);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(transform[i], WholeEarth.geoTransform[i]) << i;
+    ASSERT_NE(file->GetSpatialRef(), nullptr);
+    EXPECT_STREQ(file->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
 }
 
-// Every block shape and predictor, bands and blocks that do not line up with the
-// picture's height, and coordinate systems given as WKT and as a PROJ string.
-TEST(GeoTiffWriter, KeepsPixelsAndPlaceForEveryBlockShape) {
+// The plate carree maps' keys, known without GDAL, are those GDAL writes for EPSG:4326.
+TEST(GeoTiffWriter, TheGeographicKeysAreGdals) {
+    EXPECT_TRUE(geographicGeoTiffKeys() == geoTiffKeysOf({WholeEarth.geoTransform, "EPSG:4326"}));
+}
+
+// Every strip height and level, strips that do not line up with the picture's height or
+// are taller than it, and coordinate systems given as WKT and as a PROJ string, with
+// GDAL's keys for them.
+TEST(GeoTiffWriter, KeepsPixelsAndPlaceForEveryStripShape) {
     const ImageSurface picture = noise(300, 203, 9);
     OGRSpatialReference mercator;
     ASSERT_EQ(mercator.importFromEPSG(3857), OGRERR_NONE);
@@ -106,18 +114,19 @@ TEST(GeoTiffWriter, KeepsPixelsAndPlaceForEveryBlockShape) {
         std::string crs;
         const char* projection;  // the PROJ name GDAL reads back
     };
-    for (const Case& c :
-         {Case{{false, 1, 32, 0}, mercatorWkt, "merc"}, Case{{true, 6, 1, 0}, "+proj=robin +datum=WGS84", "robin"},
-          Case{{false, 9, 64, 64}, "+proj=moll +datum=WGS84", "moll"}, Case{{true, 1, 7, 0}, "EPSG:4326", nullptr}}) {
+    for (const Case& c : {Case{{1, 32}, mercatorWkt, "merc"}, Case{{6, 1}, "+proj=robin +datum=WGS84", "robin"},
+                          Case{{12, 64}, "+proj=moll +datum=WGS84", "moll"}, Case{{1, 7}, "EPSG:4326", nullptr},
+                          Case{{2, 500}, "+proj=eqearth +datum=WGS84", "eqearth"}}) {
         SCOPED_TRACE(c.crs);
-        const GeoReference place{{-1000.5, 25.0, 0.0, 5000.25, 0.0, -25.0}, c.crs};
+        const GeoReference reference{{-1000.5, 25.0, 0.0, 5000.25, 0.0, -25.0}, c.crs};
+        const GeoTiffPlace place{reference.geoTransform, [&] { return geoTiffKeysOf(reference); }};
         const Opened file(geoTiffOf(rowsOf(picture), place, 3, c.compression));
         ASSERT_TRUE(file);
         EXPECT_TRUE(file.rgb() == rgbOf(picture));
         int blockWidth = 0, blockHeight = 0;
         file->GetRasterBand(1)->GetBlockSize(&blockWidth, &blockHeight);
-        EXPECT_EQ(blockWidth, c.compression.tileWidth ? c.compression.tileWidth : 300);
-        EXPECT_EQ(blockHeight, c.compression.blockRows);
+        EXPECT_EQ(blockWidth, 300);
+        EXPECT_EQ(blockHeight, std::min(c.compression.stripRows, 203));
         double transform[6];
         ASSERT_EQ(file->GetGeoTransform(transform), CE_None);
         for (int i = 0; i < 6; ++i) EXPECT_EQ(transform[i], place.geoTransform[i]) << i;
@@ -134,13 +143,14 @@ TEST(GeoTiffWriter, KeepsPixelsAndPlaceForEveryBlockShape) {
     }
 }
 
-// A coordinate system GDAL does not know and a failing colouring come out as errors, and
-// nothing reaches the sink.
+// A coordinate system GDAL does not know, a failing colouring, and a place or a
+// compression no GeoTIFF holds come out as errors, and nothing reaches the sink.
 TEST(GeoTiffWriter, ReportsWhatStoppedIt) {
     const ImageSurface picture = noise(40, 100, 2);
     Bytes bytes;
     try {
-        writeGeoTiff(rowsOf(picture), {WholeEarth.geoTransform, "EPSG:99999999"}, into(bytes));
+        const GeoReference unknown{WholeEarth.geoTransform, "EPSG:99999999"};
+        writeGeoTiff(rowsOf(picture), {unknown.geoTransform, [&] { return geoTiffKeysOf(unknown); }}, into(bytes));
         ADD_FAILURE() << "an unknown coordinate system was taken";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("EPSG:99999999"), std::string::npos) << e.what();
@@ -153,6 +163,12 @@ TEST(GeoTiffWriter, ReportsWhatStoppedIt) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "row 0");
     }
+    GeoTiffPlace rotated = WholeEarth;
+    rotated.geoTransform[2] = 0.5;
+    EXPECT_THROW(writeGeoTiff(rowsOf(picture), rotated, into(bytes)), std::invalid_argument);
+    EXPECT_THROW(writeGeoTiff(rowsOf(picture), {WholeEarth.geoTransform, nullptr}, into(bytes)), std::invalid_argument);
+    for (const GeoTiffCompression bad : {GeoTiffCompression{0, 32}, GeoTiffCompression{13, 32}, GeoTiffCompression{1, 0}})
+        EXPECT_THROW(writeGeoTiff(rowsOf(picture), WholeEarth, into(bytes), {}, bad), std::invalid_argument);
     EXPECT_TRUE(bytes.empty());
 }
 

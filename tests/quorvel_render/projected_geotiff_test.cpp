@@ -45,10 +45,12 @@ std::vector<std::uint32_t> testPicture(int width, int height) {
     return argb;
 }
 
-// The GeoTIFF that the writer makes of a picture of 0xFFRRGGBB pixels.
+// The GeoTIFF that the writer makes of a picture of 0xFFRRGGBB pixels, with GDAL's keys
+// for the system, as quorvel-render writes a projected map's.
 std::vector<unsigned char> geoTiffOf(const std::vector<std::uint32_t>& argb, int width, int height,
-                                     const GeoReference& place) {
+                                     const GeoReference& reference) {
     std::vector<unsigned char> bytes;
+    const GeoTiffPlace place{reference.geoTransform, [&] { return geoTiffKeysOf(reference); }};
     writeGeoTiff(rowsOfArgbPicture(argb.data(), width, height), place, [&](const void* data, std::size_t size) {
         const auto* from = static_cast<const unsigned char*>(data);
         bytes.insert(bytes.end(), from, from + size);

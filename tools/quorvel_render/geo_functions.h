@@ -1,7 +1,6 @@
 #pragma once
 
 #include "geo_reference.h"
-#include "geotiff_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -17,11 +16,9 @@ namespace quorvel {
 struct GeoFunctions {
     // Registers the GeoTIFF driver, which the first file would otherwise wait for.
     void (*prepare)();
-    // writeGeoTiff (geotiff_writer.h) in the module, with the measured compression.
-    void (*writeGeoTiff)(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
-                         const PictureWriting& writing);
-    // projectedReference and esriWkt (geo_reference.h).
+    // projectedReference, geoTiffKeysOf and esriWkt (geo_reference.h).
     GeoReference (*projectedReference)(const MapProjection& map, const std::array<double, 6>& geoTransform);
+    GeoTiffKeys (*geoTiffKeysOf)(const GeoReference& reference);
     std::string (*esriWkt)(const GeoReference& reference);
     // gdaldemHeightColours (gdaldem_colours.h), made by the GDAL loaded.
     std::vector<std::uint32_t> (*gdaldemHeightColours)(const std::string& colourText, int lowest, int highest);

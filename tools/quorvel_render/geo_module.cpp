@@ -12,12 +12,7 @@ void prepare() {
     GDALRegister_GTiff();
 }
 
-void writeMeasuredGeoTiff(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
-                          const PictureWriting& writing) {
-    writeGeoTiff(rows, place, out, writing);
-}
-
-const GeoFunctions functions{prepare, writeMeasuredGeoTiff, projectedReference, esriWkt, gdaldemHeightColours};
+const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, gdaldemHeightColours};
 
 }  // namespace
 }  // namespace quorvel

@@ -1,10 +1,13 @@
 #include "geo_reference.h"
 
 #include "gdal_support.h"
+#include "tiff_complaints.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
 #include <cpl_vsi.h>
+#include <gdal_frmts.h>
+#include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
 #include <geotiff/geotiff.h>
@@ -47,7 +50,7 @@ std::string wktOf(const OGRSpatialReference& reference, const char* format) {
 OGRSpatialReference systemOf(const GeoReference& reference) {
     OGRSpatialReference system;
     if (system.SetFromUserInput(reference.crs.c_str()) != OGRERR_NONE)
-        throw gdalFailure("cannot read the coordinate system");
+        throw gdalFailure("GDAL does not know the coordinate system " + reference.crs);
     system.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return system;
 }
@@ -75,30 +78,15 @@ toff_t sizeVsi(thandle_t h) {
 int noMapping(thandle_t, void**, toff_t*) { return 0; }
 void noUnmapping(thandle_t, void*, toff_t) {}
 
-// libtiff's first complaint, kept for the exception.
-int keepTiffError(TIFF*, void* userData, const char* module, const char* format, va_list arguments) {
-    auto& first = *static_cast<std::string*>(userData);
-    if (first.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, arguments);
-        first = std::string(module ? module : "libtiff") + ": " + text;
-    }
-    return 1;
-}
-int ignoreTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
 // The keys of citeSystemInKeys, written into the GeoTIFF named, in GDAL's /vsimem.
 void writeEsriCitationKeys(const std::string& name, const OGRSpatialReference& reference) {
     const std::string citation = "ESRI PE String = " + wktOf(reference, "FORMAT=WKT1_ESRI");
     VSILFILE* file = VSIFOpenL(name.c_str(), "r+b");
     if (!file) throw gdalFailure("cannot reopen the GeoTIFF");
-    std::string problem;
-    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(), TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), keepTiffError, &problem);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreTiffWarning, nullptr);
+    const TiffComplaints complaints;
     XTIFFInitialize();  // libgeotiff's tags, known to libtiff from here on
     TIFF* tiff = TIFFClientOpenExt(name.c_str(), "r+", file, readVsi, writeVsi, seekVsi, closeVsi, sizeVsi,
-                                   noMapping, noUnmapping, options.get());
+                                   noMapping, noUnmapping, complaints.options());
     bool written = false;
     if (tiff) {
         if (GTIF* keys = GTIFNew(tiff)) {
@@ -119,11 +107,65 @@ void writeEsriCitationKeys(const std::string& name, const OGRSpatialReference& r
         XTIFFClose(tiff);
     }
     const bool closed = VSIFCloseL(file) == 0;
+    const std::string& problem = complaints.firstError();
     if (!tiff || !written || !closed || !problem.empty())
         throw std::runtime_error("cannot write the GeoTIFF's coordinate system" + (problem.empty() ? "" : ": " + problem));
 }
 
+// The three key tags of the GeoTIFF named, in GDAL's /vsimem.
+GeoTiffKeys readKeys(const std::string& name) {
+    VSILFILE* file = VSIFOpenL(name.c_str(), "rb");
+    if (!file) throw gdalFailure("cannot reopen the GeoTIFF");
+    const TiffComplaints complaints;
+    XTIFFInitialize();
+    TIFF* tiff = TIFFClientOpenExt(name.c_str(), "r", file, readVsi, writeVsi, seekVsi, closeVsi, sizeVsi, noMapping,
+                                   noUnmapping, complaints.options());
+    GeoTiffKeys keys;
+    std::uint16_t count = 0;
+    std::uint16_t* shorts = nullptr;
+    double* doubles = nullptr;
+    char* ascii = nullptr;
+    const bool found = tiff && TIFFGetField(tiff, TIFFTAG_GEOKEYDIRECTORY, &count, &shorts) == 1;
+    if (found) {
+        keys.directory.assign(shorts, shorts + count);
+        if (TIFFGetField(tiff, TIFFTAG_GEODOUBLEPARAMS, &count, &doubles) == 1) keys.doubles.assign(doubles, doubles + count);
+        if (TIFFGetField(tiff, TIFFTAG_GEOASCIIPARAMS, &ascii) == 1) keys.ascii = ascii;
+    }
+    if (tiff) XTIFFClose(tiff);
+    VSIFCloseL(file);
+    if (!found)
+        throw std::runtime_error("GDAL wrote no keys for the coordinate system" +
+                                 (complaints.firstError().empty() ? "" : ": " + complaints.firstError()));
+    return keys;
+}
+
+struct CloseDataset {
+    void operator()(GDALDataset* dataset) const noexcept { GDALClose(dataset); }
+};
+
 }  // namespace
+
+GeoTiffKeys geoTiffKeysOf(const GeoReference& reference) {
+    const QuietGdal quiet;
+    GDALRegister_GTiff();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    if (!driver) throw gdalFailure("GDAL has no GTiff driver");
+    const OGRSpatialReference system = systemOf(reference);
+    const GdalMemoryFile file;
+    {
+        // A pixel is enough: only the keys are kept.
+        std::unique_ptr<GDALDataset, CloseDataset> dataset(
+            driver->Create(file.name().c_str(), 1, 1, 1, GDT_Byte, nullptr));
+        if (!dataset) throw gdalFailure("cannot make a GeoTIFF");
+        std::array<double, 6> transform = reference.geoTransform;
+        if (dataset->SetGeoTransform(transform.data()) != CE_None || dataset->SetSpatialRef(&system) != CE_None)
+            throw gdalFailure("GDAL cannot write the coordinate system " + reference.crs);
+    }
+    // GDAL has GeoTIFF keys for some methods only (none for Equal Earth in 3.6); the rest
+    // it leaves in a sidecar, which the map's file would not carry.
+    citeSystemInKeysWhereGdalCouldNot(file.name(), reference);
+    return readKeys(file.name());
+}
 
 GeoReference projectedReference(const MapProjection& map, const std::array<double, 6>& geoTransform) {
     const QuietGdal quiet;

@@ -9,6 +9,15 @@
 
 namespace quorvel {
 
+// Where the picture lies: GDAL's geotransform (as GeoTiffPlace's) and the coordinate
+// reference system in any form GDAL takes from a user: WKT, a PROJ string or
+// "EPSG:4326". Its axes are taken in the traditional GIS order, x (longitude, easting)
+// first, as the geotransform's are.
+struct GeoReference {
+    std::array<double, 6> geoTransform{};
+    std::string crs = "EPSG:4326";
+};
+
 // The GDAL side of a map's place on the Earth. Failures throw std::runtime_error with
 // GDAL's own message.
 
@@ -21,6 +30,10 @@ GeoReference projectedReference(const MapProjection& map, const std::array<doubl
 
 // The system as ESRI well-known text, the form .prj files beside world files hold.
 std::string esriWkt(const GeoReference& reference);
+
+// The reference's system as the GeoTIFF keys GDAL writes for it; where GDAL has no keys
+// for it (Mollweide, Equal Earth), those of citeSystemInKeys.
+GeoTiffKeys geoTiffKeysOf(const GeoReference& reference);
 
 // Writes the reference's system into a GeoTIFF's keys, in place, the way GDAL writes one
 // that it has no keys for (Mollweide, for instance): a user-defined model whose citation

@@ -1,44 +1,56 @@
 #pragma once
 
-// An RGB GeoTIFF written through GDAL, its rows coloured side by side and its blocks
-// compressed by GDAL on every core. Only the GDAL module of quorvel-render links this:
-// nothing here names a GDAL type.
+// An RGB GeoTIFF, its strips coloured and compressed side by side on every core and laid
+// out by libtiff. No GDAL: GDAL's start alone takes longer than colouring and
+// compressing the largest map, so what only GDAL knows (a projected system's keys) comes
+// in as GeoTIFF keys, asked for once the pixels are written.
 
 #include "picture_rows.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace quorvel {
 
-// Where the picture lies: GDAL's geotransform (the top-left corner of the top-left pixel,
-// the pixel's width, two rotations, its height, negative for rows from the north) and the
-// coordinate reference system in any form GDAL takes from a user: WKT, a PROJ string or
-// "EPSG:4326". Its axes are taken in the traditional GIS order, x (longitude, easting)
-// first, as the geotransform's are.
-struct GeoReference {
-    std::array<double, 6> geoTransform{};
-    std::string crs = "EPSG:4326";
+// A coordinate system as a GeoTIFF holds it: the three tags of its keys.
+struct GeoTiffKeys {
+    std::vector<std::uint16_t> directory;  // GeoKeyDirectoryTag
+    std::vector<double> doubles;           // GeoDoubleParamsTag, none when no key needs one
+    std::string ascii;                     // GeoAsciiParamsTag, each text ended by '|'
+
+    bool operator==(const GeoTiffKeys&) const = default;
 };
 
-// How GDAL compresses the blocks. The defaults are the choice measured on the real maps
+// WGS 84's latitude and longitude (EPSG:4326), the plate carree maps' system: the keys
+// GDAL writes for it, which any GeoTIFF reader knows by the code.
+GeoTiffKeys geographicGeoTiffKeys();
+
+// Where the picture lies: GDAL's geotransform (the top-left corner of the top-left pixel,
+// the pixel's width, two rotations, its height, negative for rows from the north; no
+// rotation) and the coordinate system's keys. The keys are asked for once the pixels
+// are written, so that a source slow to start works beside them.
+struct GeoTiffPlace {
+    std::array<double, 6> geoTransform{};
+    std::function<GeoTiffKeys()> keys;
+};
+
+// How the strips are compressed. The defaults are the choice measured on the real maps
 // (docs/output-formats.md); the others are kept to measure against.
 struct GeoTiffCompression {
-    bool horizontalPredictor = false;  // PREDICTOR=2 against none
-    int level = 1;                     // ZLEVEL
-    int blockRows = 32;                // strips of that many rows, or the height of a tile
-    int tileWidth = 0;                 // 0 for strips, which then take whole rows
+    int level = 1;       // libdeflate's, 1 to 12
+    int stripRows = 32;  // rows a strip, the last one shorter
 };
 
-// The GDAL creation options of that compression on threads threads (NUM_THREADS).
-std::vector<std::string> geoTiffCreationOptions(const GeoTiffCompression& compression, int threads);
-
-// 8 bits a channel, pixel-interleaved, deflate; the rows are coloured on writing.threads
-// threads and GDAL compresses on as many. The file goes to out in one piece once GDAL has
-// made it in memory. Throws std::runtime_error with GDAL's own message, and lets out's
-// and the picture's failures through.
-void writeGeoTiff(const PictureRows& rows, const GeoReference& place, const ByteSink& out,
+// 8 bits a channel, pixel-interleaved, each strip a zlib stream of its own (TIFF's
+// Adobe deflate), no predictor; the same bytes whatever writing.threads. The file is made
+// in memory (its directory, written last, is pointed to from its start) and goes to out
+// in one piece. Throws std::invalid_argument for a place or compression a GeoTIFF
+// cannot hold, std::runtime_error with libtiff's complaint, and lets out's, the
+// picture's and the keys' failures through; out then has nothing.
+void writeGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, const ByteSink& out,
                   const PictureWriting& writing = {}, const GeoTiffCompression& compression = {});
 
 }  // namespace quorvel

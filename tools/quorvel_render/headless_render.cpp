@@ -1,11 +1,10 @@
 #include "headless_render.h"
 
-#include "band_pipeline.h"
 #include "bmp_writer.h"
 #include "colour_table_colours.h"
 #include "command_line.h"
 #include "geo_functions.h"
-#include "large_allocation.h"
+#include "geotiff_functions.h"
 #include "map_placement.h"
 #include "map_request.h"
 #include "map_rows.h"
@@ -19,61 +18,29 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 
 namespace quorvel {
 
-GeoReference placeOf(const MapSettings& settings) {
-    if (!isProjectedMap(settings)) return geographicReference(geoTransformFor(settings));
-    const MapProjection map = projectionOf(settings);
-    const ProjectedFit fit = projectionFunctions().fitWorld(map, settings.MapWidth, settings.MapWidth / 2);
-    return geoFunctions().projectedReference(map, fit.geoTransform());
-}
-
 namespace {
 
-// A picture's rows coloured into memory on every core, in the GeoTIFF's own pixels:
-// GDAL, which the GeoTIFF writer needs, takes longer to start than the whole map takes
-// to colour, so the rows are coloured meanwhile and handed over from here.
-class RowsInMemory {
-public:
-    explicit RowsInMemory(const PictureRows& rows)
-        : width_(rows.width),
-          height_(rows.height),
-          rowBytes_(static_cast<std::size_t>(rows.width) * 3),
-          memory_(allocateLarge(rowBytes_ * static_cast<std::size_t>(rows.height))) {
-        const RowBands bands = RowBands::ofAbout(rows.height, rowBytes_, std::size_t{256} << 10);
-        std::vector<RowColourer> colourers;
-        const BandPipeline pipeline(bands.count(), 0);
-        colourers.reserve(static_cast<std::size_t>(pipeline.threads()));
-        for (int i = 0; i < pipeline.threads(); ++i) colourers.emplace_back(rows, PixelFormat::Rgb24);
-        pipeline.run(
-            [&](int band, int, int worker) {
-                for (int y = bands.firstRow(band); y < bands.endRow(band); ++y)
-                    colourers[static_cast<std::size_t>(worker)].colour(y, rowAt(y));
-            },
-            [](int, int) {});
-    }
+std::array<double, 6> geoTransformOf(const MapSettings& settings) {
+    if (!isProjectedMap(settings)) return geoTransformFor(settings);
+    return projectionFunctions().fitWorld(projectionOf(settings), settings.MapWidth, settings.MapWidth / 2).geoTransform();
+}
 
-    PictureRows rows() const {
-        return {width_, height_, PixelFormat::Rgb24,
-                [this](int y, std::span<std::uint8_t> pixels) { std::memcpy(pixels.data(), rowAt(y), rowBytes_); }};
-    }
-
-private:
-    std::uint8_t* rowAt(int y) const {
-        return static_cast<std::uint8_t*>(memory_.get()) + static_cast<std::size_t>(y) * rowBytes_;
-    }
-
-    int width_, height_;
-    std::size_t rowBytes_;
-    LargeMemory memory_;
-};
+// A projected map's keys are GDAL's; a plate carree map's are known without it.
+bool needsGdalForKeys(const MapSettings& settings) { return isProjectedMap(settings); }
 
 }  // namespace
+
+GeoReference placeOf(const MapSettings& settings) {
+    const std::array<double, 6> transform = geoTransformOf(settings);
+    if (!isProjectedMap(settings)) return geographicReference(transform);
+    return geoFunctions().projectedReference(projectionOf(settings), transform);
+}
 
 PixelFormat pixelFormatFor(ImageFileType type) {
     return type == ImageFileType::Bmp ? PixelFormat::Bgr24 : PixelFormat::Rgb24;
@@ -86,8 +53,13 @@ void writePicture(const PictureRows& rows, const MapSettings& settings, const Re
     case ImageFileType::Bmp: writeBmp(rows, sink); return;
     case ImageFileType::Png: writePng(rows, sink); return;
     case ImageFileType::GeoTiff: {
-        const RowsInMemory coloured(rows);
-        geoFunctions().writeGeoTiff(coloured.rows(), placeOf(settings), sink, {});
+        // Asked for once the pixels are in, so that GDAL, where the keys need it, loads
+        // beside the drawing.
+        const GeoTiffPlace place{geoTransformOf(settings), [&settings] {
+                                     return needsGdalForKeys(settings) ? geoFunctions().geoTiffKeysOf(placeOf(settings))
+                                                                       : geographicGeoTiffKeys();
+                                 }};
+        geoTiffFunctions().writeGeoTiff(rows, place, sink, {});
         return;
     }
     }
@@ -145,7 +117,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             // GDAL loads while the rows are coloured. Its load holds the dynamic loader,
             // which a thread being started waits for: it starts once the colouring
             // threads run.
-            if (options.outputType == ImageFileType::GeoTiff || options.worldFile)
+            if ((options.outputType == ImageFileType::GeoTiff && needsGdalForKeys(settings)) || options.worldFile)
                 map.whenColouring([&gdal] { gdal.emplace(); });
             ReplacingFileSet out(files);
             writePicture(map.rows(), settings, options, out[0]);

@@ -1,0 +1,13 @@
+#include "geotiff_functions.h"
+
+#include "program_module.h"
+
+namespace quorvel {
+
+const GeoTiffFunctions& geoTiffFunctions() {
+    static const GeoTiffFunctions& functions = *reinterpret_cast<const GeoTiffFunctions* (*)()>(
+        programModuleEntry(QUORVEL_GEOTIFF_MODULE_NAME, "quorvel_geotiff_functions", "the GeoTIFF writer"))();
+    return functions;
+}
+
+}  // namespace quorvel

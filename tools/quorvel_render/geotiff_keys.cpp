@@ -1,0 +1,20 @@
+#include "geotiff_writer.h"
+
+namespace quorvel {
+
+GeoTiffKeys geographicGeoTiffKeys() {
+    // Keys in ascending order, each key id, the tag holding its value (0: the value
+    // itself), the count, and the value or its place in that tag.
+    return {{1, 1, 0, 7,                 // version 1.1.0, 7 keys
+             1024, 0, 1, 2,              // GTModelTypeGeoKey: geographic
+             1025, 0, 1, 1,              // GTRasterTypeGeoKey: a pixel is an area
+             2048, 0, 1, 4326,           // GeographicTypeGeoKey: WGS 84
+             2049, 34737, 7, 0,          // GeogCitationGeoKey
+             2054, 0, 1, 9102,           // GeogAngularUnitsGeoKey: degrees
+             2057, 34736, 1, 1,          // GeogSemiMajorAxisGeoKey
+             2059, 34736, 1, 0},         // GeogInvFlatteningGeoKey
+            {298.257223563, 6378137.0},
+            "WGS 84|"};
+}
+
+}  // namespace quorvel

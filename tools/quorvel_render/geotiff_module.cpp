@@ -1,0 +1,19 @@
+// The GeoTIFF writer, built as the module that geoTiffFunctions() loads.
+#include "geotiff_functions.h"
+
+namespace quorvel {
+namespace {
+
+void writeMeasuredGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, const ByteSink& out,
+                          const PictureWriting& writing) {
+    writeGeoTiff(rows, place, out, writing);
+}
+
+const GeoTiffFunctions functions{writeMeasuredGeoTiff};
+
+}  // namespace
+}  // namespace quorvel
+
+extern "C" __attribute__((visibility("default"))) const quorvel::GeoTiffFunctions* quorvel_geotiff_functions() {
+    return &quorvel::functions;
+}
