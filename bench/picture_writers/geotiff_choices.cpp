@@ -7,6 +7,7 @@
 // Prints one CSV line a combination.
 
 #include "choice_lists.h"
+#include "geographic_system.h"
 #include "geotiff_writer.h"
 #include "real_map.h"
 

@@ -6,6 +6,7 @@
 //   picture_writers_bench ELEVATION_FILE [benchmark options]
 
 #include "bmp_writer.h"
+#include "geographic_system.h"
 #include "geotiff_writer.h"
 #include "png_writer.h"
 #include "real_map.h"

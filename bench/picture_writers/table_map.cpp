@@ -14,6 +14,7 @@
 #include "png_writer.h"
 #include "replacing_file.h"
 #ifdef QUORVEL_TABLE_MAP_GEOTIFF
+#include "geographic_system.h"
 #include "geotiff_writer.h"
 #endif
 

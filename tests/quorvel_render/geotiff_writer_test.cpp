@@ -2,6 +2,7 @@
 // PNG's pixels.
 
 #include "geo_reference.h"
+#include "geographic_system.h"
 #include "geotiff_writer.h"
 #include "picture_test_support.h"
 #include "png_writer.h"
@@ -93,9 +94,12 @@ TEST(GeoTiffWriter, ReadsBackAsThePicture) {
     EXPECT_STREQ(file->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
 }
 
-// The plate carree maps' keys, known without GDAL, are those GDAL writes for EPSG:4326.
-TEST(GeoTiffWriter, TheGeographicKeysAreGdals) {
-    EXPECT_TRUE(geographicGeoTiffKeys() == geoTiffKeysOf({WholeEarth.geoTransform, "EPSG:4326"}));
+// The plate carree maps' system, known without GDAL, is what GDAL writes for EPSG:4326,
+// in GeoTIFF keys and in a .prj file.
+TEST(GeoTiffWriter, TheGeographicSystemIsGdals) {
+    const GeoReference gdals{WholeEarth.geoTransform, "EPSG:4326"};
+    EXPECT_TRUE(geographicGeoTiffKeys() == geoTiffKeysOf(gdals));
+    EXPECT_EQ(geographicEsriWkt(), esriWkt(gdals));
 }
 
 // Every strip height and level, strips that do not line up with the picture's height or

@@ -24,10 +24,6 @@ struct GeoTiffKeys {
     bool operator==(const GeoTiffKeys&) const = default;
 };
 
-// WGS 84's latitude and longitude (EPSG:4326), the plate carree maps' system: the keys
-// GDAL writes for it, which any GeoTIFF reader knows by the code.
-GeoTiffKeys geographicGeoTiffKeys();
-
 // Where the picture lies: GDAL's geotransform (the top-left corner of the top-left pixel,
 // the pixel's width, two rotations, its height, negative for rows from the north; no
 // rotation) and the coordinate system's keys. The keys are asked for once the pixels

@@ -4,6 +4,7 @@
 #include "colour_table_colours.h"
 #include "command_line.h"
 #include "geo_functions.h"
+#include "geographic_system.h"
 #include "geotiff_functions.h"
 #include "map_placement.h"
 #include "map_request.h"
@@ -31,8 +32,9 @@ std::array<double, 6> geoTransformOf(const MapSettings& settings) {
     return projectionFunctions().fitWorld(projectionOf(settings), settings.MapWidth, settings.MapWidth / 2).geoTransform();
 }
 
-// A projected map's keys are GDAL's; a plate carree map's are known without it.
-bool needsGdalForKeys(const MapSettings& settings) { return isProjectedMap(settings); }
+// A projected map's system, in GeoTIFF keys and in a .prj file, is GDAL's; a plate
+// carree map's is known without it.
+bool systemNeedsGdal(const MapSettings& settings) { return isProjectedMap(settings); }
 
 }  // namespace
 
@@ -56,7 +58,7 @@ void writePicture(const PictureRows& rows, const MapSettings& settings, const Re
         // Asked for once the pixels are in, so that GDAL, where the keys need it, loads
         // beside the drawing.
         const GeoTiffPlace place{geoTransformOf(settings), [&settings] {
-                                     return needsGdalForKeys(settings) ? geoFunctions().geoTiffKeysOf(placeOf(settings))
+                                     return systemNeedsGdal(settings) ? geoFunctions().geoTiffKeysOf(placeOf(settings))
                                                                        : geographicGeoTiffKeys();
                                  }};
         geoTiffFunctions().writeGeoTiff(rows, place, sink, {});
@@ -84,7 +86,7 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     char text[256];
     std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    return {text, geoFunctions().esriWkt(place) + "\n"};
+    return {text, (systemNeedsGdal(settings) ? geoFunctions().esriWkt(place) : geographicEsriWkt()) + std::string("\n")};
 }
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
@@ -117,7 +119,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             // GDAL loads while the rows are coloured. Its load holds the dynamic loader,
             // which a thread being started waits for: it starts once the colouring
             // threads run.
-            if ((options.outputType == ImageFileType::GeoTiff && needsGdalForKeys(settings)) || options.worldFile)
+            if ((options.outputType == ImageFileType::GeoTiff || options.worldFile) && systemNeedsGdal(settings))
                 map.whenColouring([&gdal] { gdal.emplace(); });
             ReplacingFileSet out(files);
             writePicture(map.rows(), settings, options, out[0]);

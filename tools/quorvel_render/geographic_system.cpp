@@ -1,4 +1,4 @@
-#include "geotiff_writer.h"
+#include "geographic_system.h"
 
 namespace quorvel {
 
@@ -15,6 +15,11 @@ GeoTiffKeys geographicGeoTiffKeys() {
              2059, 34736, 1, 0},         // GeogInvFlatteningGeoKey
             {298.257223563, 6378137.0},
             "WGS 84|"};
+}
+
+const char* geographicEsriWkt() {
+    return "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],"
+           "PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
 }
 
 }  // namespace quorvel
