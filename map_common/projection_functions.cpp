@@ -5,8 +5,8 @@
 namespace quorvel {
 
 const ProjectionFunctions& projectionFunctions() {
-    static const ProjectionFunctions& functions = *reinterpret_cast<const ProjectionFunctions* (*)()>(
-        programModuleEntry(QUORVEL_PROJECTION_MODULE_NAME, "quorvel_projection_functions", "PROJ's part of the program"))();
+    static const ProjectionFunctions& functions = programModuleFunctions<ProjectionFunctions>(
+        QUORVEL_PROJECTION_MODULE_NAME, "quorvel_projection_functions", "PROJ's part of the program");
     return functions;
 }
 

@@ -11,4 +11,10 @@ namespace quorvel {
 // std::runtime_error, naming what, when the module cannot be found or loaded.
 void* programModuleEntry(const char* moduleName, const char* entryName, const char* what);
 
+// The table of functions a module's entry returns.
+template <typename Functions>
+const Functions& programModuleFunctions(const char* moduleName, const char* entryName, const char* what) {
+    return *reinterpret_cast<const Functions* (*)()>(programModuleEntry(moduleName, entryName, what))();
+}
+
 }  // namespace quorvel

@@ -11,8 +11,8 @@ namespace quorvel {
 namespace {
 
 const GeoFunctions& loadModule() {
-    return *reinterpret_cast<const GeoFunctions* (*)()>(
-        programModuleEntry(QUORVEL_GEO_MODULE_NAME, "quorvel_geo_functions", "GDAL's part of the program"))();
+    return programModuleFunctions<GeoFunctions>(QUORVEL_GEO_MODULE_NAME, "quorvel_geo_functions",
+                                                "GDAL's part of the program");
 }
 
 const GeoFunctions* loadAndPrepare() {

@@ -5,8 +5,8 @@
 namespace quorvel {
 
 const GeoTiffFunctions& geoTiffFunctions() {
-    static const GeoTiffFunctions& functions = *reinterpret_cast<const GeoTiffFunctions* (*)()>(
-        programModuleEntry(QUORVEL_GEOTIFF_MODULE_NAME, "quorvel_geotiff_functions", "the GeoTIFF writer"))();
+    static const GeoTiffFunctions& functions = programModuleFunctions<GeoTiffFunctions>(
+        QUORVEL_GEOTIFF_MODULE_NAME, "quorvel_geotiff_functions", "the GeoTIFF writer");
     return functions;
 }
 
