@@ -27,17 +27,18 @@ struct DeflateTune {
 };
 
 // How the rows are compressed. The defaults are the choice measured on the real maps
-// (docs/output-formats.md); the others are kept to measure against. tune applies at
-// whatever level is given.
+// (docs/output-formats.md): zlib's greedy search with every match's strings hashed, 32
+// places tried, Sub or Up row by row. The others are kept to measure against; tune
+// applies at whatever level is given.
 struct PngCompression {
-    PngFilter filter = PngFilter::Up;
-    int level = 6;
+    PngFilter filter = PngFilter::SubOrUp;
+    int level = 3;
     DeflateStrategy strategy = DeflateStrategy::Default;
     // The filtered bytes a band of rows holds, about. Each band is compressed on its own,
     // so a band starts without the bytes before it to refer back to: larger bands lose
     // less of the compression, smaller ones share the work out more evenly.
     std::size_t bandBytes = std::size_t{512} << 10;
-    DeflateTune tune{};
+    DeflateTune tune{4, 258, 258, 32};
     int memLevel = 8;     // zlib's memory for its hash of 3-byte strings, 1 to 9
     int windowBits = 15;  // how far back a match may refer, 9 to 15 (512 bytes to 32 KiB)
 };
