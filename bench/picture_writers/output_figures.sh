@@ -68,7 +68,7 @@ echo "== File sizes against gdaldem's (bytes)"
 for scheme in 0 2 7 8; do
   $gdaldem -of PNG "$vrt" "$work/scheme$scheme.txt" "$work/gdal$scheme.png"
   $gdaldem -co COMPRESS=DEFLATE "$vrt" "$work/scheme$scheme.txt" "$work/gdal$scheme.tif"
-  png=$("$bin/png-choices" "$data" --schemes "$scheme" --filters up --strategies default --levels 6 |
+  png=$("$bin/png-choices" "$data" --schemes "$scheme" |
         awk -F, 'NR == 2 { print $7 }')
   tif=$("$bin/geotiff-choices" "$data" --schemes "$scheme" --levels 1 --strips 32 --threads 0 |
         awk -F, 'NR == 2 { print $5 }')

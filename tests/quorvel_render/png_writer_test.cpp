@@ -65,6 +65,45 @@ TEST(PngWriter, QtAndPilReadThePicture) {
     }
 }
 
+// zlib's searches, memories and windows other than the level's own, and the row-by-row
+// choice of Sub or Up in bands of a few rows (whose first rows cannot look up): the same
+// bytes on any number of threads, and the picture's pixels back from Qt. zlib refuses a
+// memory level it has not got, and the writer says so.
+TEST(PngWriter, ZlibsSearchesAndWindowsMakeFilesQtReads) {
+    PngCompression levelsOwn{PngFilter::Up, 6};
+    levelsOwn.tune = {};
+    PngCompression lazy{PngFilter::SubOrUp, 9, DeflateStrategy::Filtered, 60'000};
+    lazy.tune = {8, 16, 64, 16};
+    PngCompression smallest{PngFilter::Adaptive, 3, DeflateStrategy::Default, 60'000};
+    smallest.memLevel = 1;
+    smallest.windowBits = 9;
+    PngCompression fewRows;
+    fewRows.bandBytes = 40'000;
+    const ImageSurface odd = noise(33, 21, 6);
+
+    TempFolder folder;
+    for (const PngCompression& compression : {levelsOwn, lazy, smallest, fewRows})
+        for (const ImageSurface* picture : {&largestMap(), &odd}) {
+            SCOPED_TRACE("level " + std::to_string(compression.level) + ", window " +
+                         std::to_string(compression.windowBits) + ", " + std::to_string(picture->width()) + " wide");
+            const PictureRows rows = rowsOf(*picture);
+            const Bytes one = pngOf(rows, 1, compression);
+            EXPECT_TRUE(pngOf(rows, 4, compression) == one);
+            const auto file = folder / "map.png";
+            writeBytes(file, one);
+            EXPECT_TRUE(sameAsImageFile(*picture, file));
+        }
+
+    PngCompression noMemory;
+    noMemory.memLevel = 10;
+    try {
+        pngOf(rowsOf(odd), 1, noMemory);
+        ADD_FAILURE() << "zlib took memory level 10";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("memory level 10"), std::string::npos) << e.what();
+    }
+}
+
 // What the picture's colouring throws comes out of the writer (the top row's failure of
 // several, as a pass from the top would meet it first), and so does what the sink throws.
 TEST(PictureWriters, LetTheColouringsAndTheSinksFailuresThrough) {

@@ -4,12 +4,17 @@
 
 #include <zlib.h>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,14 +106,27 @@ void filterRow(PngFilter filter, const std::uint8_t* row, const std::uint8_t* ab
             o[i] = static_cast<std::uint8_t>(row[i] - paeth(row[i - Channels], above[i], above[i - Channels]));
         return;
     case PngFilter::Adaptive:
+    case PngFilter::SubOrUp:
         break;
     }
 }
 
-// The sum of the filtered bytes taken as signed, the measure Adaptive keeps smallest.
+// The sum of the filtered bytes taken as signed, the measure a row's choice keeps
+// smallest. |b| of a byte taken as signed is the smaller of b and -b taken as unsigned.
 std::uint64_t signedSum(const std::uint8_t* bytes, std::size_t n) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(bytes[i])));
+    std::size_t i = 0;
+#if defined(__SSE2__) && defined(__x86_64__)
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i magnitude = _mm_min_epu8(b, _mm_sub_epi8(_mm_setzero_si128(), b));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(magnitude, _mm_setzero_si128()));
+    }
+    sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(sums)) +
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; i < n; ++i) sum += static_cast<std::uint64_t>(std::abs(static_cast<std::int8_t>(bytes[i])));
     return sum;
 }
 
@@ -122,9 +140,10 @@ int zlibStrategy(DeflateStrategy strategy) {
 }
 
 // The two bytes that open a zlib stream, as zlib itself writes them for the level.
-std::array<std::uint8_t, 2> zlibHeader(int level, int strategy) {
+std::array<std::uint8_t, 2> zlibHeader(int level, int strategy, int windowBits) {
     const unsigned levelFlags = strategy >= Z_HUFFMAN_ONLY || level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
-    unsigned header = (0x78u << 8) | (levelFlags << 6);  // deflate, 32 KiB window
+    const unsigned method = (static_cast<unsigned>(windowBits - 8) << 4) | 8;  // deflate, and its window
+    unsigned header = (method << 8) | (levelFlags << 6);
     header += 31 - header % 31;
     return {static_cast<std::uint8_t>(header >> 8), static_cast<std::uint8_t>(header)};
 }
@@ -167,7 +186,7 @@ public:
         out.used = 8;
         if (out.bytes.size() < 64) out.bytes.resize(startSize(band));
         if (band == 0) {
-            const auto header = zlibHeader(compression_.level, zlibStrategy(compression_.strategy));
+            const auto header = zlibHeader(compression_.level, zlibStrategy(compression_.strategy), compression_.windowBits);
             out.bytes[8] = header[0];
             out.bytes[9] = header[1];
             out.used += 2;
@@ -176,8 +195,7 @@ public:
         out.filteredBytes = 0;
         worker.row.resize(rowBytes_);
         worker.above.resize(rowBytes_);
-        const bool adaptive = compression_.filter == PngFilter::Adaptive;
-        worker.filtered.resize((rowBytes_ + 1) * (adaptive ? 5 : 1));
+        worker.filtered.resize((rowBytes_ + 1) * candidates(true).size());
 
         const int first = bands_.firstRow(band), end = bands_.endRow(band);
         for (int y = first; y < end; ++y) {
@@ -203,13 +221,19 @@ private:
         auto& d = worker.deflate;
         if (d.open) {
             if (::deflateReset(&d.stream) != Z_OK) throw std::runtime_error("zlib cannot start a band again");
-            return;
+        } else {
+            if (::deflateInit2(&d.stream, compression_.level, Z_DEFLATED, -compression_.windowBits,
+                               compression_.memLevel, zlibStrategy(compression_.strategy)) != Z_OK)
+                throw std::runtime_error("zlib cannot compress at level " + std::to_string(compression_.level) +
+                                         " with memory level " + std::to_string(compression_.memLevel) +
+                                         " and a window of " + std::to_string(compression_.windowBits) + " bits" +
+                                         (d.stream.msg ? std::string(": ") + d.stream.msg : std::string()));
+            d.open = true;
         }
-        if (::deflateInit2(&d.stream, compression_.level, Z_DEFLATED, -15, 8, zlibStrategy(compression_.strategy)) !=
-            Z_OK)
-            throw std::runtime_error("zlib cannot compress at level " + std::to_string(compression_.level) +
-                                     (d.stream.msg ? std::string(": ") + d.stream.msg : std::string()));
-        d.open = true;
+        // A reset takes the level's own search back.
+        const DeflateTune& t = compression_.tune;
+        if (!t.isLevelsOwn() && ::deflateTune(&d.stream, t.goodLength, t.maxLazy, t.niceLength, t.maxChain) != Z_OK)
+            throw std::runtime_error("zlib cannot tune its search");
     }
 
     std::size_t startSize(int band) const {
@@ -217,25 +241,36 @@ private:
         return filtered / 8 + 1024;
     }
 
+    // The filters a row's choice is made from.
+    std::span<const PngFilter> candidates(bool mayLookUp) const {
+        static constexpr PngFilter all[] = {PngFilter::None, PngFilter::Sub, PngFilter::Up, PngFilter::Average,
+                                            PngFilter::Paeth};
+        static constexpr PngFilter subOrUp[] = {PngFilter::Sub, PngFilter::Up};
+        switch (compression_.filter) {
+        case PngFilter::Adaptive: return std::span(all, mayLookUp ? 5 : 2);
+        case PngFilter::SubOrUp: return std::span(subOrUp, mayLookUp ? 2 : 1);
+        default: return std::span(&compression_.filter, 1);
+        }
+    }
+
     // The filtered row (filter byte first) of the pixels in worker.row.
     const std::uint8_t* filter(Worker& worker, bool mayLookUp) const {
         const std::uint8_t* row = worker.row.data();
         const std::uint8_t* above = worker.above.data();
         std::uint8_t* out = worker.filtered.data();
-        PngFilter chosen = compression_.filter;
-        if (chosen != PngFilter::Adaptive) {
+        const auto tried = candidates(mayLookUp);
+        if (tried.size() == 1) {
             // A band's first row cannot look at the row above, which another band holds.
-            if (!mayLookUp && chosen != PngFilter::None) chosen = PngFilter::Sub;
+            const PngFilter chosen = mayLookUp || tried[0] == PngFilter::None ? tried[0] : PngFilter::Sub;
             filterRow(chosen, row, above, rowBytes_, out);
             return out;
         }
         const std::size_t stride = rowBytes_ + 1;
-        const int tried = mayLookUp ? 5 : 2;
         std::uint64_t best = std::numeric_limits<std::uint64_t>::max();
         const std::uint8_t* bestRow = out;
-        for (int f = 0; f < tried; ++f) {
-            std::uint8_t* candidate = out + static_cast<std::size_t>(f) * stride;
-            filterRow(static_cast<PngFilter>(f), row, above, rowBytes_, candidate);
+        for (std::size_t f = 0; f < tried.size(); ++f) {
+            std::uint8_t* candidate = out + f * stride;
+            filterRow(tried[f], row, above, rowBytes_, candidate);
             const std::uint64_t sum = signedSum(candidate + 1, rowBytes_);
             if (sum < best) {
                 best = sum;
