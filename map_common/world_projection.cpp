@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 namespace quorvel {
 
@@ -21,18 +22,39 @@ struct ProjectionTransform::Proj {
     }
 };
 
+namespace {
+
+// A context for one object, quiet: a point outside the world is an answer here, not a
+// fault to report, and PROJ hands some notes to its logger whatever the level.
+PJ_CONTEXT* quietContext() {
+    PJ_CONTEXT* context = proj_context_create();
+    if (!context) throw std::runtime_error("PROJ cannot make a context");
+    proj_log_level(context, PJ_LOG_NONE);
+    proj_log_func(context, nullptr, [](void*, int, const char*) {});
+    return context;
+}
+
+}  // namespace
+
 ProjectionTransform::ProjectionTransform(const MapProjection& map) : proj_(std::make_unique<Proj>()) {
     if (!isCentreLongitude(map.centre))
         throw std::invalid_argument("the centre longitude must be a number from -180 to 180");
-    proj_->context = proj_context_create();
-    if (!proj_->context) throw std::runtime_error("PROJ cannot make a context");
-    // A point outside the world is an answer here, not a fault to report.
-    proj_log_level(proj_->context, PJ_LOG_NONE);
     const std::string definition = projDefinition(map) + " +over";
-    proj_->pj = proj_create(proj_->context, definition.c_str());
-    if (!proj_->pj)
-        throw std::runtime_error("PROJ cannot set up \"" + definition +
-                                 "\": " + proj_context_errno_string(proj_->context, proj_context_errno(proj_->context)));
+    // A projection given by its PROJ string needs nothing from PROJ's database, yet PROJ
+    // opens it for every new object when it can find it, and its first opening (SQLite
+    // reading a large schema) takes longer than a small map takes to draw. The context
+    // looks for PROJ's files only under a file, where none can be. A PROJ that cannot do
+    // without its database after all gets it on a second try.
+    static const char* const nowhere[] = {"/dev/null"};
+    for (const bool withDatabase : {false, true}) {
+        if (proj_->context) proj_context_destroy(std::exchange(proj_->context, nullptr));
+        proj_->context = quietContext();
+        if (!withDatabase) proj_context_set_search_paths(proj_->context, 1, nowhere);
+        proj_->pj = proj_create(proj_->context, definition.c_str());
+        if (proj_->pj) return;
+    }
+    throw std::runtime_error("PROJ cannot set up \"" + definition +
+                             "\": " + proj_context_errno_string(proj_->context, proj_context_errno(proj_->context)));
 }
 
 ProjectionTransform::~ProjectionTransform() = default;
