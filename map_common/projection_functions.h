@@ -9,9 +9,6 @@
 namespace quorvel {
 
 struct ProjectionFunctions {
-    // Sets PROJ up for the map, so that the first of the calls below need not: the
-    // first projection of a process opens PROJ's database. Throws as they would.
-    void (*prepare)(const MapProjection& map);
     ProjectedFit (*fitWorld)(const MapProjection& map, int width, int height);
     ProjectedSampling (*sampleWorld)(const MapProjection& map, int width, int height, std::int16_t layout);
     std::vector<GraticuleDot> (*worldGraticule)(const MapProjection& map, int width, int height, int spacing);
