@@ -2,6 +2,7 @@
 
 #include "band_pipeline.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #if defined(__SSE2__) && defined(__x86_64__)
@@ -33,15 +34,10 @@ void putBig(std::uint8_t* at, std::uint32_t value) {
     at[3] = static_cast<std::uint8_t>(value);
 }
 
+// libdeflate's checksums: the same values as zlib's, several times as fast (the
+// Adler-32 of the filtered rows took zlib about 10 ms of a one-core run).
 std::uint32_t crcOf(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
-    // zlib's sizes are uInt; the chunks here are far smaller than 4 GiB, but go in steps anyway.
-    while (size > 0) {
-        const auto step = static_cast<uInt>(std::min<std::size_t>(size, 1u << 30));
-        crc = static_cast<std::uint32_t>(::crc32(crc, data, step));
-        data += step;
-        size -= step;
-    }
-    return crc;
+    return libdeflate_crc32(crc, data, size);
 }
 
 // A whole chunk: length, type, data, CRC of type and data.
@@ -201,7 +197,7 @@ public:
         for (int y = first; y < end; ++y) {
             worker.colourer.colour(y, worker.row.data());
             const std::uint8_t* filtered = filter(worker, y > first);
-            out.adler = static_cast<std::uint32_t>(::adler32_z(out.adler, filtered, rowBytes_ + 1));
+            out.adler = libdeflate_adler32(out.adler, filtered, rowBytes_ + 1);
             out.filteredBytes += rowBytes_ + 1;
             deflateInto(worker.deflate.stream, filtered, rowBytes_ + 1, Z_NO_FLUSH, out);
             std::swap(worker.row, worker.above);
