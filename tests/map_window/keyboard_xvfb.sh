@@ -12,9 +12,7 @@ HERE="$(cd "$(dirname "$0")" && pwd)"
 source "$HERE/../support/x_session.sh"
 
 begin_x_test
-for tool in xdotool Xvfb openbox import tesseract xwininfo xprop; do
-  command -v "$tool" >/dev/null || fail "needs $tool"
-done
+need_tools xdotool Xvfb openbox import tesseract xwininfo xprop
 
 "$TOOL" write "$WORK/etopo5.raw"
 render() {  # render SIZE SCHEME OUT [OPTION...]

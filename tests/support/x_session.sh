@@ -141,6 +141,15 @@ fail() {
   exit 1
 }
 
+# need_tools TOOL...: the test fails unless every tool it drives the session with is
+# installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "needs $tool"
+  done
+}
+
 # start_program [ENV...]: the program started in WORK with the environment given, its
 # window in WINDOW, active and maximised.
 start_program() {
