@@ -1,4 +1,5 @@
 #include "elevation_colour.h"
+#include "image_surface.h"
 #include "recording_surface.h"
 #include "map_request.h"
 #include "pass_rows_table.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 namespace {
@@ -115,7 +117,7 @@ TEST_F(RenderMapTest, CellsReadBySampleAndMeridianMode) {
         {"640 wide half-turn", 640, false, 0,
          {{0, 2159}, {1, 2166}, {2, 2172}, {3, 2179}, {4, 2186}, {320, 4319}, {321, 7}, {639, 2153}}, {}},
         {"4320 wide half-turn", 4320, false, 0, {{0, 2159}, {2160, 4319}, {2161, 1}, {4319, 2159}}, {0, 4320}},
-        {"4320 dat identity", 4320, true, 1, {{2064, 2064}, {2065, 2064}, {4319, 4318}}, {4319}},
+        {"4320 dat identity", 4320, true, 0, {{2064, 2064}, {2065, 2064}, {4319, 4318}}, {4319}},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +139,52 @@ TEST_F(RenderMapTest, CellsReadBySampleAndMeridianMode) {
         for (int cell : c.neverRead)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_NE(surface.colourAt(x, 0), colourOf(7, marks[cell])) << "cell " << cell << " at " << x;
+    }
+}
+
+// Each centre draws the map with that meridian in the middle and the opposite one at
+// the edges, whichever longitude the file's rows start from: the dat layout's at 0, the
+// wide layout's at 180W. Cells near 180 and near 0 hold heights of their own, from the
+// longitude each layout gives its cells.
+TEST_F(RenderMapTest, EachCentreLiesAtTheMiddleOfTheMapInBothLayouts) {
+    constexpr std::int16_t NearAntimeridian = 501, NearGreenwich = 3001;
+    const struct {
+        const char* name;
+        std::int16_t meridianMode;
+        std::optional<double> centre;
+        bool greenwichInTheMiddle;
+    } centres[] = {
+        {"Centre meridian 180", 0, std::nullopt, false},
+        {"Centre meridian 000", 1, std::nullopt, true},
+        {"centre 180", 1, 180.0, false},
+        {"centre -180", 1, -180.0, false},
+        {"centre 0", 0, 0.0, true},
+        {"centre 179", 0, 179.0, false},
+        {"centre 1", 0, 1.0, true},
+    };
+    for (bool dat : {false, true}) {
+        writeFile(dat, 2160, [dat](int, int cell) {
+            const int minutes = ((dat ? cell * 5 : cell * 5 - 180 * 60) % 21600 + 21600) % 21600;
+            const int fromGreenwich = std::min(minutes, 21600 - minutes);
+            return fromGreenwich <= 3 * 60 ? NearGreenwich : fromGreenwich >= 177 * 60 ? NearAntimeridian : Sea;
+        });
+        for (const auto& c : centres) {
+            SCOPED_TRACE(testing::Message() << c.name << (dat ? " dat" : " wide"));
+            MapRequest request{path_, sizeEntryOfWidth(640), c.meridianMode, 7};
+            request.centreLongitude = c.centre;
+            MapSettings s = quorvel::settingsFor(request);
+            ImageSurface surface(640, 320);
+            MapRenderer(s, surface).RenderMap();
+            ASSERT_TRUE(surface.errors().empty()) << surface.errors().front();
+            const std::uint32_t middle = colourOf(7, c.greenwichInTheMiddle ? NearGreenwich : NearAntimeridian);
+            const std::uint32_t edge = colourOf(7, c.greenwichInTheMiddle ? NearAntimeridian : NearGreenwich);
+            for (int y : {1, 160, 300}) {
+                EXPECT_EQ(surface.colourAt(320, y), middle) << "y " << y;
+                EXPECT_EQ(surface.colourAt(0, y), edge) << "y " << y;
+                EXPECT_EQ(surface.colourAt(639, y), edge) << "y " << y;
+                EXPECT_EQ(surface.colourAt(160, y), colourOf(7, Sea)) << "y " << y;
+            }
+        }
     }
 }
 
