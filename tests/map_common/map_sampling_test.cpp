@@ -141,6 +141,9 @@ TEST_F(MapSamplingTest, PlacesEveryPixelWhereItsSampleLies) {
                 const double drift = cell / 10;
                 EXPECT_LE(worstLongitude, cell / 2 + drift);
                 EXPECT_LE(worstLatitude, cell / 2 + drift);
+                // The west edge is half a turn west of the centre, as GIS tools lay the
+                // two maps over one world: the 0 map from 180W, the 180 map from 0.
+                EXPECT_NEAR(t[0], s.CentreLongitude - 180.0, cell + t[1] / 2 + 1e-9);
             }
 }
 

@@ -110,9 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlacementCase{"Wide640Identity", false, 640, 1, -180},
                       // The half-turn map starts at cell 2159, 5' west of Greenwich.
                       PlacementCase{"Wide640HalfTurn", false, 640, 0, -180 + 2159 / 12.0},
-                      // The dat layout's rows start at 0: its 180 map keeps their order.
+                      // The dat layout's rows start at 0: its 180 map keeps their order,
+                      // and its 0 map starts 5' west of 180W, as GIS tools lay it.
                       PlacementCase{"Dat800Identity", true, 800, 0, 0},
-                      PlacementCase{"Dat1200HalfTurn", true, 1200, 1, 2159 / 12.0},
+                      PlacementCase{"Dat1200HalfTurn", true, 1200, 1, 2159 / 12.0 - 360},
                       PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0},
                       PlacementCase{"Dat1024IdentityShaded", true, 1024, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
