@@ -1,5 +1,6 @@
 #include "elevation_colour.h"
 #include "image_surface.h"
+#include "map_placement.h"
 #include "recording_surface.h"
 #include "map_request.h"
 #include "pass_rows_table.h"
@@ -393,6 +394,35 @@ TEST_F(RenderMapTest, ShadeHasNoSeamWhereTheMapWraps) {
     for (int y = 0; y < 2159; y += 7)
         for (int x = 0; x < 4320; ++x)
             ASSERT_EQ(turned->colourAt(x, y), map->colourAt((x + 2160) % 4320, y)) << x << ", " << y;
+}
+
+// Centre Longitude -180 is the meridian of 180: the same settings, so the same picture,
+// readout and placement, and PROJ is given the same definition, in every projection.
+TEST_F(RenderMapTest, CentreMinus180IsTheMapOf180) {
+    writeFile(true, 2160, rollingHeight);
+    for (const WorldProjectionInfo& info : WorldProjections) {
+        SCOPED_TRACE(info.name);
+        auto drawn = [&](double centre) {
+            MapRequest request{path_, sizeEntryOfWidth(640), 1, 2};
+            request.projection = info.projection;
+            request.centreLongitude = centre;
+            return quorvel::settingsFor(request);
+        };
+        const MapSettings west = drawn(-180.0), east = drawn(180.0);
+        EXPECT_EQ(west.CentreLongitude, 180.0);
+        EXPECT_EQ(west.MeridianMode, east.MeridianMode);
+        EXPECT_EQ(isProjectedMap(west), isProjectedMap(east));
+        EXPECT_EQ(projDefinition(projectionOf(west)), projDefinition(projectionOf(east)));
+        if (!isProjectedMap(west)) {
+            EXPECT_EQ(geoTransformFor(west), geoTransformFor(east));
+        }
+        MapSettings westPass = west, eastPass = east;
+        ImageSurface westMap(640, 320), eastMap(640, 320);
+        MapRenderer(westPass, westMap).RenderMap();
+        MapRenderer(eastPass, eastMap).RenderMap();
+        ASSERT_TRUE(westMap.errors().empty()) << westMap.errors().front();
+        EXPECT_TRUE(std::equal(westMap.argbData(), westMap.argbData() + 640 * 320, eastMap.argbData()));
+    }
 }
 
 }  // namespace

@@ -387,7 +387,7 @@ TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
     test::TempFolder folder;
     const DrawnCase cases[] = {
         {Robinson, 640, -75, false, 2},  {Mollweide, 800, 10.5, true, 5},   {EqualEarth, 1024, 180, false, 8},
-        {PlateCarree, 640, -180, true, 2}, {PlateCarree, 800, 10.5, false, 1}, {Robinson, 1200, 0, true, 7},
+        {PlateCarree, 640, -179.75, true, 2}, {PlateCarree, 800, 10.5, false, 1}, {Robinson, 1200, 0, true, 7},
     };
     for (const DrawnCase& c : cases) {
         const MapProjection map{c.projection, c.centre};

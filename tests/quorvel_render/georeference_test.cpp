@@ -166,7 +166,9 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
     const QRegularExpressionMatch meridian =
         QRegularExpression(R"re(PARAMETER\["Longitude of natural origin",([-0-9.e]+))re").match(tif.wkt);
     ASSERT_TRUE(meridian.hasMatch()) << tif.wkt.toStdString();
-    EXPECT_EQ(meridian.captured(1).toDouble(), QString(c.centre).toDouble());
+    // -180 is the meridian of 180, and written as it: one coordinate system for both.
+    const double given = QString(c.centre).toDouble();
+    EXPECT_EQ(meridian.captured(1).toDouble(), given == -180 ? 180 : given);
 
     const double centre = QString(c.centre).toDouble();
     const double xMax = std::abs(projected(c, centre + 180, 0).first), yMax = projected(c, centre, 90).second;
