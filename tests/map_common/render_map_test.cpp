@@ -215,7 +215,8 @@ TEST_F(RenderMapTest, DisplayMapDisablesThenAPassEnablesTheSixCommandsInOrder) {
 }
 
 // A failing pass shows the error's text alone, stops at once and leaves the map
-// commands disabled, the pointer busy and the file open; what it drew stays.
+// commands disabled, the pointer busy and the file open; what it drew stays. A file of
+// the wrong length is refused before a row is drawn, and not kept open.
 TEST_F(RenderMapTest, ErrorPathForEachCause) {
     // Record 8 is the second row's; cells 2990 to 3010 are first read at x 443.
     auto heights = [](int record, int cell) {
@@ -226,12 +227,19 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
         int records;         // 0: no file; -1: a folder of that name
         std::string message;
         int drawnRows;
+        int cutTo = 0;       // records left once the first row is drawn
+        bool fileOpen = true;
     };
     for (const bool shaded : {false, true})
-    for (const Cause& c : {Cause{"short file", 12, "Input past end of file", 2},
-                           Cause{"no file", 0, "File not found", 0},
-                           Cause{"a folder", -1, "Path/File access error", 0},
-                           Cause{"overflow", 2160, "Overflow", 2}}) {
+    for (const Cause& c : {Cause{"file cut while drawn", 2160, "Input past end of file", 2, 12},
+                           Cause{"no file", 0, "File not found", 0, 0, false},
+                           Cause{"a folder", -1, "Path/File access error", 0, 0, false},
+                           Cause{"overflow", 2160, "Overflow", 2},
+                           Cause{"short file", 12,
+                                 "etopo5.raw is 103704 bytes long, not the 18666720 bytes of an ETOPO5 file in "
+                                 "the wide layout (2160 records of 8642 bytes, for a name without \".dat\"). "
+                                 "etopo5-import converts other grids into one.",
+                                 0, 0, false}}) {
         SCOPED_TRACE(c.name + std::string(shaded ? ", shaded" : ""));
         test::TempFolder folder;
         path_ = folder / "etopo5.raw";
@@ -240,13 +248,15 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
                                                                   ? std::function<int(int, int)>(heights)
                                                                   : [](int, int) { return 4000; });
         if (c.records < 0) std::filesystem::create_directory(path_);
-        MapSettings s = settingsFor(false, 640, 1, 1);  // records 1, 8, 14: the short file ends at 12
+        MapSettings s = settingsFor(false, 640, 1, 1);  // records 1, 8, 14: the cut file ends at 12
         s.ShadedRelief = shaded;
-        // Shaded, the pass reads the row below before it draws a row: the short file
-        // ends before the second row is drawn.
-        const int drawnRows = shaded && c.records == 12 ? 1 : c.drawnRows;
+        // Shaded, the pass reads the row below before it draws a row: the cut file ends
+        // before the second row is drawn.
+        const int drawnRows = shaded && c.cutTo == 12 ? 1 : c.drawnRows;
         RecordingSurface surface(640, 320);
         surface.setPlotLimit(0);
+        if (c.cutTo > 0)
+            surface.atFirstEvents([&] { std::filesystem::resize_file(path_, c.cutTo * WideRecordLength); });
         MapRenderer renderer(s, surface);
         renderer.drawMap();
 
@@ -257,7 +267,7 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
             EXPECT_FALSE(call.rfind("SetMenuEnabled", 0) == 0 && call.ends_with(" true")) << call;
             EXPECT_NE(call, "SetBusyPointer false");
         }
-        EXPECT_EQ(renderer.fileOpen(), c.records > 0);
+        EXPECT_EQ(renderer.fileOpen(), c.fileOpen);
         const std::uint32_t drawn = colourOf(1, 4000);
         for (int y = 0; y < 5; ++y)
             EXPECT_EQ(surface.colourAt(0, y), y < drawnRows ? drawn : PictureBackColour) << y;
@@ -274,11 +284,11 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
 }
 
 TEST_F(RenderMapTest, ANextPassClosesTheFileAFailedPassLeftOpen) {
-    test::writeElevationFile(folder_ / "etopo5.raw", false, 10, [](int, int) { return 1; });
-    path_ = folder_ / "etopo5.raw";
+    writeFile(false, 2160, [](int, int) { return 1; });
     MapSettings s = settingsFor(false, 640, 0, 0);
     RecordingSurface surface(640, 320);
     surface.setPlotLimit(0);
+    surface.atFirstEvents([&] { std::filesystem::resize_file(path_, 10 * WideRecordLength); });
     MapRenderer renderer(s, surface);
     renderer.RenderMap();
     ASSERT_TRUE(renderer.fileOpen());

@@ -447,14 +447,15 @@ TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
     }
 }
 
-// A pass over a file too short for the map shows the reading error and stops there,
-// the commands left as the drawing set them, the rows drawn before it kept.
+// A pass over a file cut short while it is drawn shows the reading error and stops
+// there, the commands left as the drawing set them, the rows drawn before it kept.
 TEST(ProjectedPass, StopsAtTheFirstRecordItCannotRead) {
     test::TempFolder folder;
     const auto file = folder / "etopo5.raw";
-    test::writeElevationFile(file, false, 100, scrambled);
+    test::writeElevationFile(file, false, 2160, scrambled);
     MapSettings settings = settingsFor({file, sizeEntryOfWidth(640), 0, 0, false, Robinson, -75.0});
     test::RecordingSurface surface(640, 320);
+    surface.atFirstEvents([&] { std::filesystem::resize_file(file, 100 * WideRecordLength); });
     MapRenderer renderer(settings, surface);
     renderer.drawMap();
     ASSERT_EQ(surface.errors().size(), 1u);
