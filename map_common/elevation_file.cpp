@@ -3,6 +3,7 @@
 #include "folder_listing.h"
 
 #include <bit>
+#include <stdexcept>
 
 namespace quorvel {
 
@@ -42,6 +43,21 @@ void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice
 std::string missingFileMessage(const std::string& currentFolder) {
     return "Please place an ETOPO5 digital elevation file in \nyour " + currentFolder +
            " folder then\nrun Quorvel again.";
+}
+
+void openElevationFile(RecordFile& file, const MapSettings& settings) {
+    const std::size_t recordLength = recordLengthFor(settings.FileLayout);
+    file.open(settings.ElevationPath, recordLength);
+    const std::uintmax_t expected = std::uintmax_t{ElevationRows} * recordLength;
+    const std::uintmax_t size = file.size();
+    if (size == expected) return;
+    file.close();
+    const bool dat = settings.FileLayout == DatRowLayout;
+    throw std::runtime_error(settings.ElevationPath.filename().string() + " is " + std::to_string(size) +
+                             " bytes long, not the " + std::to_string(expected) + " bytes of an ETOPO5 file in the " +
+                             (dat ? "classic" : "wide") + " layout (" + std::to_string(ElevationRows) +
+                             " records of " + std::to_string(recordLength) + " bytes, for a name " +
+                             (dat ? "holding" : "without") + " \".dat\"). etopo5-import converts other grids into one.");
 }
 
 void readRow(RecordFile& file, std::int16_t layout, long n, RowBuffers& buffers) {

@@ -49,6 +49,12 @@ void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice
 inline constexpr const char* MissingFileTitle = "Missing ETOPO5 file";
 std::string missingFileMessage(const std::string& currentFolder);
 
+// Opens the settings' elevation file for reading its records. A file that is not exactly
+// 2160 records of its layout is refused before a height is read, with its name, its
+// length and the length it should have: another grid, a picture, a file cut short or
+// run on would otherwise be drawn as noise or as part of a map.
+void openElevationFile(RecordFile& file, const MapSettings& settings);
+
 // Row buffers of both layouts, in the machine's order exactly as the bytes were read.
 struct RowBuffers {
     std::array<std::int16_t, WideRecordValues> wide{};

@@ -25,21 +25,16 @@ inline constexpr std::array<MapSizeChoice, 6> MapSizes{{{"640 x 320", "640x320",
                                                         {"1600x800", "1600x800", 1600},
                                                         {"4320x2160", "4320x2160", 4320}}};
 
-// World Map Type: the meridian at the centre of the map, by how a row's cells are mapped
-// onto the picture's columns. The entry's index is MeridianMode.
-enum class ColumnMapping {
-    HalfTurn,  // the row turned by half the globe: 180 degrees at the centre
-    Identity,  // the row in the file's order: with the dat layout, 0 degrees at the centre
-};
+// World Map Type: the meridian at the centre of the map. The entry's index is
+// MeridianMode; how a row's cells are mapped onto the picture's columns for it depends
+// on where the file's rows start (map_sampling.h).
 struct MeridianChoice {
     const char* caption;
     const char* name;
-    ColumnMapping columns;
     double centre;  // the longitude at the map's centre, in degrees
 };
 inline constexpr std::array<MeridianChoice, 2> CentreMeridians{
-    {{"Centre meridian 180\u00B0", "180", ColumnMapping::HalfTurn, 180.0},
-     {"Centre meridian 000\u00B0", "0", ColumnMapping::Identity, 0.0}}};
+    {{"Centre meridian 180\u00B0", "180", 180.0}, {"Centre meridian 000\u00B0", "0", 0.0}}};
 // After the centre meridians and a line, the menu has an entry for each projection of
 // WorldProjections (map_projection.h), and last this one: the centre at any longitude.
 inline constexpr const char* CentreLongitudeCaption = "Centre &Longitude...";
@@ -96,14 +91,6 @@ constexpr const SchemeChoice* schemeChoice(std::int16_t scheme) {
     for (const SchemeChoice& choice : ColourSchemes)
         if (choice.scheme == scheme) return &choice;
     return nullptr;
-}
-
-// How the rows of a map drawn with that MeridianMode are mapped. An index without an
-// entry maps them as the identity: only the first entry turns them.
-constexpr ColumnMapping columnMappingFor(std::int16_t meridianMode) {
-    return meridianMode >= 0 && static_cast<std::size_t>(meridianMode) < CentreMeridians.size()
-               ? CentreMeridians[static_cast<std::size_t>(meridianMode)].columns
-               : ColumnMapping::Identity;
 }
 
 }  // namespace quorvel

@@ -33,9 +33,11 @@ void chooseCentreMeridian(MapSettings& settings, std::int16_t entry) {
 }
 
 void chooseCentreLongitude(MapSettings& settings, double centre) {
-    settings.CentreLongitude = centre == 0.0 ? 0.0 : centre;  // no -0 to show or write
+    // -180 is the meridian of 180, and -0 that of 0: each is held as the other, so that
+    // it draws that map and writes that coordinate system, and no -0 is shown or written.
+    settings.CentreLongitude = centre == -180.0 ? 180.0 : centre == 0.0 ? 0.0 : centre;
     for (std::size_t i = 0; i < CentreMeridians.size(); ++i)
-        if (CentreMeridians[i].centre == centre) settings.MeridianMode = static_cast<std::int16_t>(i);
+        if (CentreMeridians[i].centre == settings.CentreLongitude) settings.MeridianMode = static_cast<std::int16_t>(i);
 }
 
 std::int16_t sizeEntryOfWidth(std::int16_t width) {

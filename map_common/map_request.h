@@ -35,7 +35,7 @@ void chooseSampleStep(MapSettings& settings);
 // World Map Type's centre meridian entry: MeridianMode and the centre that goes with it.
 void chooseCentreMeridian(MapSettings& settings, std::int16_t entry);
 // Centre Longitude: a longitude from -180 to 180 (isCentreLongitude). 180 and 0 are
-// the centre meridian entries' maps, and set MeridianMode as they do.
+// the centre meridian entries' maps, and set MeridianMode as they do; -180 is 180.
 void chooseCentreLongitude(MapSettings& settings, double centre);
 
 // The map the settings draw, and whether it goes through a projection: every map but

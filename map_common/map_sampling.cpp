@@ -17,6 +17,24 @@ constexpr float HalfTurn = HalfTurnCells;
 
 int nearestInt(float v) { return static_cast<int>(nearestWhole(v)); }
 
+// How a row's cells are mapped onto the picture's columns.
+enum class ColumnMapping {
+    Identity,  // the row in the file's order
+    HalfTurn,  // the row turned by half the globe
+};
+
+// The mapping that puts the meridian of the MeridianMode's entry at the middle of the
+// map: the file's order where the file's rows already have it there (the wide layout's
+// rows, from 180W, have 0; the dat layout's, from 0, have 180), half a turn where not.
+// An index without an entry maps the rows in the file's order.
+ColumnMapping columnMappingFor(std::int16_t meridianMode, std::int16_t layout) {
+    if (meridianMode < 0 || static_cast<std::size_t>(meridianMode) >= CentreMeridians.size())
+        return ColumnMapping::Identity;
+    const auto centre = static_cast<int>(CentreMeridians[static_cast<std::size_t>(meridianMode)].centre * 60);
+    const int apart = (centre - longitudeMinutesOfCell(HalfTurnCells, layout)) % (2 * HalfTurnMinutes);
+    return apart == 0 ? ColumnMapping::Identity : ColumnMapping::HalfTurn;
+}
+
 // The half-turn mapping puts the cell one short of half a turn (2159, not 2160) at the
 // left edge; every sum is formed in single precision first.
 int cellIndex(float column, ColumnMapping mapping) {
@@ -43,7 +61,7 @@ std::vector<SampledRow> sampledRows(const MapSettings& settings) {
 std::vector<std::int16_t> sampledCells(const MapSettings& settings) {
     const int cells = settings.FileLayout == DatRowLayout ? DatRecordValues : WideRecordValues;
     const float limit = settings.ColumnLimit;
-    const ColumnMapping mapping = columnMappingFor(settings.MeridianMode);
+    const ColumnMapping mapping = columnMappingFor(settings.MeridianMode, settings.FileLayout);
     std::vector<std::int16_t> out;
     out.reserve(WideRecordValues + 1);  // at most one sample a cell, and one more
     float column = 0.0f;

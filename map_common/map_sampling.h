@@ -23,9 +23,10 @@ void checkSampleStep(const MapSettings& settings);
 std::vector<SampledRow> sampledRows(const MapSettings& settings);
 
 // The cell of the row buffer that each sample of a row reads, from picture column 0:
-// the same running sum, rounding and meridian rule as the pass. A row may have one
-// sample more than the picture is wide; that one falls outside and is never seen.
-// A cell outside the row buffer is "Subscript out of range".
+// the same running sum, rounding and meridian rule as the pass. The rule puts the
+// meridian of the MeridianMode's entry at the middle of the map, in either layout. A
+// row may have one sample more than the picture is wide; that one falls outside and is
+// never seen. A cell outside the row buffer is "Subscript out of range".
 std::vector<std::int16_t> sampledCells(const MapSettings& settings);
 
 // Both, for everything that must agree with the pass about which sample made a pixel.

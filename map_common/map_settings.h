@@ -15,7 +15,7 @@ class HeightColours;
 // the field names are the program's own vocabulary, hence their capitalisation.
 struct MapSettings {
     std::string ElevationFile;      // file name without folder, lower-cased
-    std::int16_t MeridianMode = 0;  // 0: centre meridian 180 (half-turn), 1: 0 (identity)
+    std::int16_t MeridianMode = 0;  // the centre meridian's entry: 0 for 180, 1 for 0
     std::int16_t ColourScheme = 0;  // menu entry index: 0, 1, 2, 4, 5, 7 or 8
     bool ShadedRelief = false;      // the map drawn with its relief shaded, whatever the scheme
     float SampleStep = 0.0f;        // data cells per map pixel, for rows and columns

@@ -69,7 +69,7 @@ void BasicMapRenderer<Surface>::drawPass() {
                                                                settings_.MapWidth / 2, settings_.FileLayout);
     else
         sampling_.rows = sampledRows(settings_);
-    file_.open(settings_.ElevationPath, recordLengthFor(settings_.FileLayout));
+    openElevationFile(file_, settings_);
     for (HeldRow& held : *held_) {
         held.record.wide.fill(0);
         held.record.dat.fill(0);

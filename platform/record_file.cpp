@@ -4,6 +4,7 @@
 #include "regular_file.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -23,6 +24,13 @@ void RecordFile::open(const std::filesystem::path& path, std::size_t recordLengt
 void RecordFile::close() noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+std::uintmax_t RecordFile::size() const {
+    if (fd_ < 0) throw badFileNameOrNumberError();
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) throw systemError(errno);
+    return static_cast<std::uintmax_t>(status.st_size);
 }
 
 void RecordFile::read(long n, void* buffer) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace quorvel {
@@ -18,6 +19,8 @@ public:
     void close() noexcept;
     bool isOpen() const noexcept { return fd_ >= 0; }
     std::size_t recordLength() const noexcept { return recordLength_; }
+    // The open file's length in bytes.
+    std::uintmax_t size() const;
 
     // Reads record n (from 1) whole into buffer, which must hold recordLength() bytes.
     void read(long n, void* buffer);

@@ -1,7 +1,9 @@
 // Arbitrary bytes as an elevation file of either layout, drawn by the real drawing pass
 // on the in-memory surface. The first bytes pick the layout, scheme, meridian, shading
-// and size; the rest are the file's records, however short or odd. The meridian byte's
-// other bits pick the projection and a centre longitude.
+// and size; the rest are the file's records, however short or odd, or (the layout
+// byte's second bit) its first records, the file filled up with zeros to the length the
+// pass takes. The meridian byte's other bits pick the projection and a centre longitude.
+#include "elevation_file.h"
 #include "image_surface.h"
 #include "map_request.h"
 #include "render_map.h"
@@ -43,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fwrite(data + 4, 1, size - 4, out);
         std::fclose(out);
     }
+    const auto fullLength = static_cast<std::uintmax_t>(quorvel::ElevationRows) *
+                            (dat ? quorvel::DatRecordLength : quorvel::WideRecordLength);
+    if ((data[0] & 2) != 0 && size - 4 <= fullLength) std::filesystem::resize_file(path, fullLength);
     quorvel::MapRequest request{path, sizeEntry, mode, scheme, shaded};
     request.projection = projection;
     if (centreStep != 0) request.centreLongitude = centreStep * 22.5 - 180.0;

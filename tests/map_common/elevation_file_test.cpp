@@ -124,6 +124,42 @@ TEST_F(ReadRowTest, ARecordNotHeldInFullIsInputPastEndOfFile) {
     }
 }
 
+// A file is drawn only when it holds exactly 2160 records of its layout: anything else
+// (another grid, a picture, a copy cut short or run on, the other layout's file) is
+// refused with its name as listed, its length, the length it should have and what to
+// do, and is not kept open.
+TEST(OpenElevationFile, TakesExactly2160RecordsOfTheLayout) {
+    test::TempFolder folder;
+    for (const char* name : {"Etopo5.raw", "ETOPO5.DAT"}) {
+        SCOPED_TRACE(name);
+        MapSettings settings;
+        applyElevationFile(settings, *chooseElevationFile({name}), folder.path());
+        const bool dat = settings.FileLayout == DatRowLayout;
+        const std::uintmax_t full = 2160u * (dat ? 8640u : 8642u), other = 2160u * (dat ? 8642u : 8640u);
+        RecordFile file;
+        for (std::uintmax_t size : {std::uintmax_t{0}, full - 1, full + 1, other, full - (dat ? 8640u : 8642u), full}) {
+            SCOPED_TRACE(size);
+            test::writeBytes(folder / name, {});
+            std::filesystem::resize_file(folder / name, size);
+            try {
+                openElevationFile(file, settings);
+                EXPECT_EQ(size, full);
+                EXPECT_TRUE(file.isOpen());
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(size, full) << e.what();
+                EXPECT_FALSE(file.isOpen());
+                EXPECT_EQ(std::string(e.what()),
+                          std::string(name) + " is " + std::to_string(size) + " bytes long, not the " +
+                              std::to_string(full) + " bytes of an ETOPO5 file in the " +
+                              (dat ? "classic layout (2160 records of 8640 bytes, for a name holding \".dat\")"
+                                   : "wide layout (2160 records of 8642 bytes, for a name without \".dat\")") +
+                              ". etopo5-import converts other grids into one.");
+            }
+            file.close();
+        }
+    }
+}
+
 TEST(RecordFile, ReportsFilesThatCannotBeOpened) {
     test::TempFolder folder;
     std::filesystem::create_directory(folder / "etopo5.raw");

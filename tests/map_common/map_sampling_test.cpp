@@ -65,7 +65,10 @@ TEST_F(MapSamplingTest, CellsBySampleAndMeridianMode) {
         {640, false, 1, {{0, 0}, {1, 7}, {2, 14}, {3, 20}, {4, 27}, {639, 4313}}},
         {640, false, 0, {{0, 2159}, {1, 2166}, {2, 2172}, {3, 2179}, {4, 2186}, {320, 4319}, {321, 7}, {639, 2153}}},
         {4320, false, 0, {{0, 2159}, {2160, 4319}, {2161, 1}, {4319, 2159}}},
-        {4320, true, 1, {{2064, 2064}, {2065, 2064}, {4319, 4318}}},
+        // The dat layout's rows start at 0: its 180 map is the identity, its 0 map the half-turn.
+        {4320, true, 0, {{2064, 2064}, {2065, 2064}, {4319, 4318}}},
+        {640, true, 0, {{0, 0}, {1, 7}}},
+        {640, true, 1, {{0, 2159}, {1, 2166}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << (c.dat ? " dat" : " wide") << " mode " << c.mode);
@@ -138,6 +141,9 @@ TEST_F(MapSamplingTest, PlacesEveryPixelWhereItsSampleLies) {
                 const double drift = cell / 10;
                 EXPECT_LE(worstLongitude, cell / 2 + drift);
                 EXPECT_LE(worstLatitude, cell / 2 + drift);
+                // The west edge is half a turn west of the centre, as GIS tools lay the
+                // two maps over one world: the 0 map from 180W, the 180 map from 0.
+                EXPECT_NEAR(t[0], s.CentreLongitude - 180.0, cell + t[1] / 2 + 1e-9);
             }
 }
 

@@ -1,4 +1,6 @@
 #include "elevation_colour.h"
+#include "image_surface.h"
+#include "map_placement.h"
 #include "recording_surface.h"
 #include "map_request.h"
 #include "pass_rows_table.h"
@@ -13,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 namespace {
@@ -115,7 +118,7 @@ TEST_F(RenderMapTest, CellsReadBySampleAndMeridianMode) {
         {"640 wide half-turn", 640, false, 0,
          {{0, 2159}, {1, 2166}, {2, 2172}, {3, 2179}, {4, 2186}, {320, 4319}, {321, 7}, {639, 2153}}, {}},
         {"4320 wide half-turn", 4320, false, 0, {{0, 2159}, {2160, 4319}, {2161, 1}, {4319, 2159}}, {0, 4320}},
-        {"4320 dat identity", 4320, true, 1, {{2064, 2064}, {2065, 2064}, {4319, 4318}}, {4319}},
+        {"4320 dat identity", 4320, true, 0, {{2064, 2064}, {2065, 2064}, {4319, 4318}}, {4319}},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +140,52 @@ TEST_F(RenderMapTest, CellsReadBySampleAndMeridianMode) {
         for (int cell : c.neverRead)
             for (int x = 0; x < c.width; ++x)
                 ASSERT_NE(surface.colourAt(x, 0), colourOf(7, marks[cell])) << "cell " << cell << " at " << x;
+    }
+}
+
+// Each centre draws the map with that meridian in the middle and the opposite one at
+// the edges, whichever longitude the file's rows start from: the dat layout's at 0, the
+// wide layout's at 180W. Cells near 180 and near 0 hold heights of their own, from the
+// longitude each layout gives its cells.
+TEST_F(RenderMapTest, EachCentreLiesAtTheMiddleOfTheMapInBothLayouts) {
+    constexpr std::int16_t NearAntimeridian = 501, NearGreenwich = 3001;
+    const struct {
+        const char* name;
+        std::int16_t meridianMode;
+        std::optional<double> centre;
+        bool greenwichInTheMiddle;
+    } centres[] = {
+        {"Centre meridian 180", 0, std::nullopt, false},
+        {"Centre meridian 000", 1, std::nullopt, true},
+        {"centre 180", 1, 180.0, false},
+        {"centre -180", 1, -180.0, false},
+        {"centre 0", 0, 0.0, true},
+        {"centre 179", 0, 179.0, false},
+        {"centre 1", 0, 1.0, true},
+    };
+    for (bool dat : {false, true}) {
+        writeFile(dat, 2160, [dat](int, int cell) {
+            const int minutes = ((dat ? cell * 5 : cell * 5 - 180 * 60) % 21600 + 21600) % 21600;
+            const int fromGreenwich = std::min(minutes, 21600 - minutes);
+            return fromGreenwich <= 3 * 60 ? NearGreenwich : fromGreenwich >= 177 * 60 ? NearAntimeridian : Sea;
+        });
+        for (const auto& c : centres) {
+            SCOPED_TRACE(testing::Message() << c.name << (dat ? " dat" : " wide"));
+            MapRequest request{path_, sizeEntryOfWidth(640), c.meridianMode, 7};
+            request.centreLongitude = c.centre;
+            MapSettings s = quorvel::settingsFor(request);
+            ImageSurface surface(640, 320);
+            MapRenderer(s, surface).RenderMap();
+            ASSERT_TRUE(surface.errors().empty()) << surface.errors().front();
+            const std::uint32_t middle = colourOf(7, c.greenwichInTheMiddle ? NearGreenwich : NearAntimeridian);
+            const std::uint32_t edge = colourOf(7, c.greenwichInTheMiddle ? NearAntimeridian : NearGreenwich);
+            for (int y : {1, 160, 300}) {
+                EXPECT_EQ(surface.colourAt(320, y), middle) << "y " << y;
+                EXPECT_EQ(surface.colourAt(0, y), edge) << "y " << y;
+                EXPECT_EQ(surface.colourAt(639, y), edge) << "y " << y;
+                EXPECT_EQ(surface.colourAt(160, y), colourOf(7, Sea)) << "y " << y;
+            }
+        }
     }
 }
 
@@ -166,7 +215,8 @@ TEST_F(RenderMapTest, DisplayMapDisablesThenAPassEnablesTheSixCommandsInOrder) {
 }
 
 // A failing pass shows the error's text alone, stops at once and leaves the map
-// commands disabled, the pointer busy and the file open; what it drew stays.
+// commands disabled, the pointer busy and the file open; what it drew stays. A file of
+// the wrong length is refused before a row is drawn, and not kept open.
 TEST_F(RenderMapTest, ErrorPathForEachCause) {
     // Record 8 is the second row's; cells 2990 to 3010 are first read at x 443.
     auto heights = [](int record, int cell) {
@@ -177,12 +227,19 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
         int records;         // 0: no file; -1: a folder of that name
         std::string message;
         int drawnRows;
+        int cutTo = 0;       // records left once the first row is drawn
+        bool fileOpen = true;
     };
     for (const bool shaded : {false, true})
-    for (const Cause& c : {Cause{"short file", 12, "Input past end of file", 2},
-                           Cause{"no file", 0, "File not found", 0},
-                           Cause{"a folder", -1, "Path/File access error", 0},
-                           Cause{"overflow", 2160, "Overflow", 2}}) {
+    for (const Cause& c : {Cause{"file cut while drawn", 2160, "Input past end of file", 2, 12},
+                           Cause{"no file", 0, "File not found", 0, 0, false},
+                           Cause{"a folder", -1, "Path/File access error", 0, 0, false},
+                           Cause{"overflow", 2160, "Overflow", 2},
+                           Cause{"short file", 12,
+                                 "etopo5.raw is 103704 bytes long, not the 18666720 bytes of an ETOPO5 file in "
+                                 "the wide layout (2160 records of 8642 bytes, for a name without \".dat\"). "
+                                 "etopo5-import converts other grids into one.",
+                                 0, 0, false}}) {
         SCOPED_TRACE(c.name + std::string(shaded ? ", shaded" : ""));
         test::TempFolder folder;
         path_ = folder / "etopo5.raw";
@@ -191,13 +248,15 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
                                                                   ? std::function<int(int, int)>(heights)
                                                                   : [](int, int) { return 4000; });
         if (c.records < 0) std::filesystem::create_directory(path_);
-        MapSettings s = settingsFor(false, 640, 1, 1);  // records 1, 8, 14: the short file ends at 12
+        MapSettings s = settingsFor(false, 640, 1, 1);  // records 1, 8, 14: the cut file ends at 12
         s.ShadedRelief = shaded;
-        // Shaded, the pass reads the row below before it draws a row: the short file
-        // ends before the second row is drawn.
-        const int drawnRows = shaded && c.records == 12 ? 1 : c.drawnRows;
+        // Shaded, the pass reads the row below before it draws a row: the cut file ends
+        // before the second row is drawn.
+        const int drawnRows = shaded && c.cutTo == 12 ? 1 : c.drawnRows;
         RecordingSurface surface(640, 320);
         surface.setPlotLimit(0);
+        if (c.cutTo > 0)
+            surface.atFirstEvents([&] { std::filesystem::resize_file(path_, c.cutTo * WideRecordLength); });
         MapRenderer renderer(s, surface);
         renderer.drawMap();
 
@@ -208,7 +267,7 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
             EXPECT_FALSE(call.rfind("SetMenuEnabled", 0) == 0 && call.ends_with(" true")) << call;
             EXPECT_NE(call, "SetBusyPointer false");
         }
-        EXPECT_EQ(renderer.fileOpen(), c.records > 0);
+        EXPECT_EQ(renderer.fileOpen(), c.fileOpen);
         const std::uint32_t drawn = colourOf(1, 4000);
         for (int y = 0; y < 5; ++y)
             EXPECT_EQ(surface.colourAt(0, y), y < drawnRows ? drawn : PictureBackColour) << y;
@@ -225,11 +284,11 @@ TEST_F(RenderMapTest, ErrorPathForEachCause) {
 }
 
 TEST_F(RenderMapTest, ANextPassClosesTheFileAFailedPassLeftOpen) {
-    test::writeElevationFile(folder_ / "etopo5.raw", false, 10, [](int, int) { return 1; });
-    path_ = folder_ / "etopo5.raw";
+    writeFile(false, 2160, [](int, int) { return 1; });
     MapSettings s = settingsFor(false, 640, 0, 0);
     RecordingSurface surface(640, 320);
     surface.setPlotLimit(0);
+    surface.atFirstEvents([&] { std::filesystem::resize_file(path_, 10 * WideRecordLength); });
     MapRenderer renderer(s, surface);
     renderer.RenderMap();
     ASSERT_TRUE(renderer.fileOpen());
@@ -345,6 +404,35 @@ TEST_F(RenderMapTest, ShadeHasNoSeamWhereTheMapWraps) {
     for (int y = 0; y < 2159; y += 7)
         for (int x = 0; x < 4320; ++x)
             ASSERT_EQ(turned->colourAt(x, y), map->colourAt((x + 2160) % 4320, y)) << x << ", " << y;
+}
+
+// Centre Longitude -180 is the meridian of 180: the same settings, so the same picture,
+// readout and placement, and PROJ is given the same definition, in every projection.
+TEST_F(RenderMapTest, CentreMinus180IsTheMapOf180) {
+    writeFile(true, 2160, rollingHeight);
+    for (const WorldProjectionInfo& info : WorldProjections) {
+        SCOPED_TRACE(info.name);
+        auto drawn = [&](double centre) {
+            MapRequest request{path_, sizeEntryOfWidth(640), 1, 2};
+            request.projection = info.projection;
+            request.centreLongitude = centre;
+            return quorvel::settingsFor(request);
+        };
+        const MapSettings west = drawn(-180.0), east = drawn(180.0);
+        EXPECT_EQ(west.CentreLongitude, 180.0);
+        EXPECT_EQ(west.MeridianMode, east.MeridianMode);
+        EXPECT_EQ(isProjectedMap(west), isProjectedMap(east));
+        EXPECT_EQ(projDefinition(projectionOf(west)), projDefinition(projectionOf(east)));
+        if (!isProjectedMap(west)) {
+            EXPECT_EQ(geoTransformFor(west), geoTransformFor(east));
+        }
+        MapSettings westPass = west, eastPass = east;
+        ImageSurface westMap(640, 320), eastMap(640, 320);
+        MapRenderer(westPass, westMap).RenderMap();
+        MapRenderer(eastPass, eastMap).RenderMap();
+        ASSERT_TRUE(westMap.errors().empty()) << westMap.errors().front();
+        EXPECT_TRUE(std::equal(westMap.argbData(), westMap.argbData() + 640 * 320, eastMap.argbData()));
+    }
 }
 
 }  // namespace

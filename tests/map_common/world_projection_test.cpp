@@ -387,7 +387,7 @@ TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
     test::TempFolder folder;
     const DrawnCase cases[] = {
         {Robinson, 640, -75, false, 2},  {Mollweide, 800, 10.5, true, 5},   {EqualEarth, 1024, 180, false, 8},
-        {PlateCarree, 640, -180, true, 2}, {PlateCarree, 800, 10.5, false, 1}, {Robinson, 1200, 0, true, 7},
+        {PlateCarree, 640, -179.75, true, 2}, {PlateCarree, 800, 10.5, false, 1}, {Robinson, 1200, 0, true, 7},
     };
     for (const DrawnCase& c : cases) {
         const MapProjection map{c.projection, c.centre};
@@ -447,14 +447,15 @@ TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
     }
 }
 
-// A pass over a file too short for the map shows the reading error and stops there,
-// the commands left as the drawing set them, the rows drawn before it kept.
+// A pass over a file cut short while it is drawn shows the reading error and stops
+// there, the commands left as the drawing set them, the rows drawn before it kept.
 TEST(ProjectedPass, StopsAtTheFirstRecordItCannotRead) {
     test::TempFolder folder;
     const auto file = folder / "etopo5.raw";
-    test::writeElevationFile(file, false, 100, scrambled);
+    test::writeElevationFile(file, false, 2160, scrambled);
     MapSettings settings = settingsFor({file, sizeEntryOfWidth(640), 0, 0, false, Robinson, -75.0});
     test::RecordingSurface surface(640, 320);
+    surface.atFirstEvents([&] { std::filesystem::resize_file(file, 100 * WideRecordLength); });
     MapRenderer renderer(settings, surface);
     renderer.drawMap();
     ASSERT_EQ(surface.errors().size(), 1u);

@@ -1,4 +1,5 @@
 #include "bad_elevation_files.h"
+#include "image_surface.h"
 #include "window_fixture.h"
 
 namespace quorvel::test {
@@ -7,7 +8,8 @@ namespace {
 class WindowBadFile : public WindowTest, public ::testing::WithParamInterface<BadElevationFile> {};
 
 // A drawing of each file shows its error alone and leaves the map commands disabled,
-// with Exit and Help still there; or it draws. A folder is no elevation file at all.
+// with Exit and Help still there; or it draws. A folder is no elevation file at all; a
+// file of the wrong length is refused before anything of it is drawn.
 TEST_P(WindowBadFile, ShowsItsMessageOrDraws) {
     const BadElevationFile& c = GetParam();
     c.write(folder_ / c.fileName);
@@ -28,6 +30,13 @@ TEST_P(WindowBadFile, ShowsItsMessageOrDraws) {
         EXPECT_EQ(catcher_->boxes().front().title, "Quorvel");
         EXPECT_EQ(catcher_->boxes().front().text.toStdString(), c.message);
         EXPECT_EQ(menuStates(), std::vector<bool>(6, false));
+    }
+    if (c.refusedBeforeDrawing) {
+        const QImage& picture = window_->picture();
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) drawn += picture.pixel(x, y) != argbFromColour(PictureBackColour);
+        EXPECT_EQ(drawn, 0) << "pixels drawn from a file that is no elevation grid";
     }
     EXPECT_TRUE(action("m_end")->isEnabled());
     EXPECT_TRUE(action("m_h")->isEnabled());

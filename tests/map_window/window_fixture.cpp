@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "elevation_file.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLayout>
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace quorvel::test {
 
@@ -61,8 +64,18 @@ void WindowTest::startIn(const std::vector<std::string>& files) {
 }
 
 void WindowTest::startWithShortFile(const std::string& name, int records) {
-    writeElevationFile(folder_ / name, false, records, patternHeight);
+    const std::filesystem::path file = folder_ / name;
+    writeElevationFile(file, false, ElevationRows, patternHeight);
     start();
+    // A drawing refuses a file that is short when it starts; this one is cut once the
+    // first drawing has drawn its first row and shows its progress.
+    QAction* progress = action("prcent");
+    auto cut = std::make_shared<QMetaObject::Connection>();
+    *cut = QObject::connect(progress, &QAction::changed, progress, [cut, file, records, progress] {
+        if (!progress->text().contains("% completed")) return;
+        QObject::disconnect(*cut);
+        std::filesystem::resize_file(file, static_cast<std::uintmax_t>(records) * WideRecordLength);
+    });
 }
 
 void WindowTest::start() {

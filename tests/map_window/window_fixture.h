@@ -58,8 +58,9 @@ class WindowTest : public ::testing::Test {
 protected:
     ~WindowTest() override;
 
-    // Puts the named files (a full-size pattern file or a copy of the given length in
-    // records) into the folder and starts the window there.
+    // Puts the named files (a full-size pattern file, or one that is cut to the given
+    // number of records once the first drawing is under way) into the folder and starts
+    // the window there.
     void startIn(const std::vector<std::string>& files = {"etopo5.raw"});
     void startWithShortFile(const std::string& name, int records);
 

@@ -139,4 +139,30 @@ key Return
 wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$' >/dev/null 2>&1" || fail "the error box stayed"
 timeout 10 xdotool windowactivate --sync "$window" || fail "the window no longer answers"
 exit_by_menu "after the FIFO"
+
+echo "--- a GeoTIFF named etopo5.tif: Display Map refuses it in a box, and draws nothing"
+mkdir "$WORK/tif"
+printf 'II*\0\010\0\0\0' >"$WORK/tif/etopo5.tif"
+truncate -s 18662408 "$WORK/tif/etopo5.tif"  # 4320 x 2160 16-bit heights behind the header
+start_program "$WORK/tif"
+window="$(wait_for_window '^Quorvel - v 0\.25  -  Reading data from etopo5\.tif$' 20)" || fail "no main window"
+timeout 10 xdotool windowactivate --sync "$window" || fail "cannot activate the window"
+# picture_area SHOT: the part of the window where the map would be drawn.
+picture_area() { timeout 20 import -window "$window" -crop 800x300+0+100 +repage "$1"; }
+picture_area "$WORK/tif-before.png" || fail "no screenshot"
+key alt+d
+box="$(wait_for_window '^Quorvel$' 10)" || fail "no error box for the GeoTIFF"
+# The OCR may read the 5 of "etopo5" as an S.
+box_reads() {
+  timeout 20 import -window "$box" "$WORK/box.png" 2>/dev/null &&
+    tesseract "$WORK/box.png" - 2>/dev/null | tr '\n' ' ' | tee "$WORK/box.txt" | grep -Eq 'etopo[5S]\.tif is 18662408 bytes long, not the 18666720 bytes'
+}
+wait_until 15 box_reads || fail "the box does not name the file and its length; read: $(cat "$WORK/box.txt")"
+timeout 10 xdotool windowactivate --sync "$box" >/dev/null 2>&1 || true
+key Return
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$' >/dev/null 2>&1" || fail "the error box stayed"
+picture_area "$WORK/tif-after.png" || fail "no screenshot"
+differing="$(compare -metric AE "$WORK/tif-before.png" "$WORK/tif-after.png" null: 2>&1 || true)"
+[ "$differing" = "0" ] || fail "$differing pixels of the picture changed: the file was drawn"
+exit_by_menu "after the GeoTIFF"
 echo "PASS"

@@ -110,10 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PlacementCase{"Wide640Identity", false, 640, 1, -180},
                       // The half-turn map starts at cell 2159, 5' west of Greenwich.
                       PlacementCase{"Wide640HalfTurn", false, 640, 0, -180 + 2159 / 12.0},
-                      PlacementCase{"Dat800Identity", true, 800, 1, 0},
-                      PlacementCase{"Dat1200HalfTurn", true, 1200, 0, 2159 / 12.0},
+                      // The dat layout's rows start at 0: its 180 map keeps their order,
+                      // and its 0 map starts 5' west of 180W, as GIS tools lay it.
+                      PlacementCase{"Dat800Identity", true, 800, 0, 0},
+                      PlacementCase{"Dat1200HalfTurn", true, 1200, 1, 2159 / 12.0 - 360},
                       PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0},
-                      PlacementCase{"Dat1024IdentityShaded", true, 1024, 1, 0, true}),
+                      PlacementCase{"Dat1024IdentityShaded", true, 1024, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct ProjectedCase {
@@ -164,7 +166,9 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
     const QRegularExpressionMatch meridian =
         QRegularExpression(R"re(PARAMETER\["Longitude of natural origin",([-0-9.e]+))re").match(tif.wkt);
     ASSERT_TRUE(meridian.hasMatch()) << tif.wkt.toStdString();
-    EXPECT_EQ(meridian.captured(1).toDouble(), QString(c.centre).toDouble());
+    // -180 is the meridian of 180, and written as it: one coordinate system for both.
+    const double given = QString(c.centre).toDouble();
+    EXPECT_EQ(meridian.captured(1).toDouble(), given == -180 ? 180 : given);
 
     const double centre = QString(c.centre).toDouble();
     const double xMax = std::abs(projected(c, centre + 180, 0).first), yMax = projected(c, centre, 90).second;

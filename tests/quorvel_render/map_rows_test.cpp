@@ -1,8 +1,10 @@
 // quorvel-render's rows, coloured side by side, against the window's sequential pass.
 #include "bmp_writer.h"
+#include "elevation_file.h"
 #include "map_rows.h"
 #include "picture_test_support.h"
 #include "png_writer.h"
+#include "recording_surface.h"
 #include "render_map.h"
 #include "temp_folder.h"
 
@@ -82,10 +84,20 @@ TEST(MapRows, AreTheProjectedPassPictureWhateverTheThreads) {
     }
 }
 
-// What the sequential pass stops with, on the in-memory surface.
-std::string passError(const MapRequest& request) {
+// The file cut to that many records, as it is when cut while it is read: a drawing
+// refuses a file that is short when it starts.
+void cutTo(const MapRequest& request, int records) {
+    if (records < ElevationRows)
+        std::filesystem::resize_file(request.elevationFile, static_cast<std::uintmax_t>(records) * WideRecordLength);
+}
+
+// What the sequential pass stops with, on the in-memory surface, the file cut to that
+// many records once the first row is drawn.
+std::string passError(const MapRequest& request, int records) {
     MapSettings settings = settingsFor(request);
-    ImageSurface surface(settings.MapWidth, settings.MapWidth / 2);
+    test::RecordingSurface surface(settings.MapWidth, settings.MapWidth / 2);
+    surface.setPlotLimit(0);
+    surface.atFirstEvents([&] { cutTo(request, records); });
     MapRenderer(settings, surface).RenderMap();
     return surface.errors().empty() ? "" : surface.errors().front();
 }
@@ -93,6 +105,7 @@ std::string passError(const MapRequest& request) {
 // The rows stop with the error the pass stops with: the first one a pass from the top
 // meets (a shaded pass reads a row ahead), whichever thread meets which first; an
 // overflow in the one sample past the right edge, which no pixel shows, stops them too.
+// A short file is one cut after the rows were set up.
 TEST(MapRows, StopWithThePassError) {
     const struct {
         const char* name;
@@ -122,11 +135,13 @@ TEST(MapRows, StopWithThePassError) {
         TempFolder folder;
         MapRequest request = c.request;
         request.elevationFile = folder / request.elevationFile;
-        writeElevationFile(request.elevationFile, false, c.records, c.height);
-        ASSERT_EQ(passError(request), c.error);
+        writeElevationFile(request.elevationFile, false, ElevationRows, c.height);
+        ASSERT_EQ(passError(request, c.records), c.error);
         for (PixelFormat format : {PixelFormat::Bgr24, PixelFormat::Rgb24})
             for (int threads : {1, 3, 0}) {
+                std::filesystem::resize_file(request.elevationFile, ElevationRows * WideRecordLength);
                 MapRows map(settingsFor(request), {}, format);
+                cutTo(request, c.records);
                 Bytes bytes;
                 try {
                     if (format == PixelFormat::Bgr24)
@@ -142,7 +157,7 @@ TEST(MapRows, StopWithThePassError) {
     // What stops the pass before its first row stops the rows before theirs.
     TempFolder folder;
     const MapRequest missing{folder / "etopo5.raw", 0, 0, 0};
-    ASSERT_EQ(passError(missing), "File not found");
+    ASSERT_EQ(passError(missing, ElevationRows), "File not found");
     EXPECT_THROW(
         {
             try {

@@ -122,7 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
                         writeElevationFile(folder / "etopo5.raw", false, 100, scrambledHeight);
                         return arguments({"--output", "map.bmp", "etopo5.raw"});
                     },
-                    "etopo5.raw", "Input past end of file"},
+                    "etopo5.raw",
+                    "etopo5.raw is 864200 bytes long, not the 18666720 bytes of an ETOPO5 file in the wide layout "
+                    "(2160 records of 8642 bytes, for a name without \".dat\"). etopo5-import converts other "
+                    "grids into one."},
         FailureCase{"MissingFile",
                     [](const TempFolder&) {
                         return arguments({"--output", "map.bmp", "etopo5.raw"});

@@ -1,3 +1,4 @@
+#include "grid_geometry.h"
 #include "headless_render.h"
 #include "mounted_folder.h"
 #include "render_test_support.h"
@@ -44,12 +45,16 @@ TEST(TerminalProgress, CaptionsOverwriteOneLine) {
     for (const auto& part : parts) EXPECT_TRUE(std::regex_match(part, caption)) << part;
 }
 
-// A failing pass ends the progress line first, so its message starts a line of its own.
+// A failing pass ends the progress line first, so its message starts a line of its own:
+// here heights that the scheme cannot colour, in the rows below the first ones.
 TEST(TerminalProgress, ErrorStartsALineOfItsOwn) {
     TempFolder folder;
-    writeElevationFile(folder / "etopo5.raw", false, 100, scrambledHeight);
+    writeElevationFile(folder / "etopo5.raw", false, ElevationRows,
+                       [](int record, int) { return record >= 100 ? 30000 : 0; });
     std::ostringstream err;
-    ASSERT_EQ(runRender(smallMap(folder / "etopo5.raw", folder / "map.bmp"), err, true), 1);
+    RenderOptions options = smallMap(folder / "etopo5.raw", folder / "map.bmp");
+    options.map.colourScheme = 8;
+    ASSERT_EQ(runRender(options, err, true), 1);
 
     const std::string text = err.str();
     const auto message = text.find("quorvel-render: ");
@@ -57,7 +62,7 @@ TEST(TerminalProgress, ErrorStartsALineOfItsOwn) {
     ASSERT_GT(message, 0u);
     EXPECT_EQ(text[message - 1], '\n');
     EXPECT_EQ(text.substr(message), "quorvel-render: " + (folder / "etopo5.raw").string() +
-                                        ": Input past end of file\n");
+                                        ": Overflow\n");
 }
 
 // A picture that cannot be written while the rows are still being coloured: the reason

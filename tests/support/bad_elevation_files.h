@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,11 @@ struct BadElevationFile {
     std::int16_t scheme;
     std::string message;  // empty: the drawing succeeds
     bool isFolder = false;
+    bool refusedBeforeDrawing = false;  // nothing of it is drawn
 };
 
 const std::vector<BadElevationFile>& badElevationFiles();
+
+inline void PrintTo(const BadElevationFile& file, std::ostream* os) { *os << file.name; }
 
 }  // namespace quorvel::test

@@ -1,5 +1,7 @@
 #include "recording_surface.h"
 
+#include <utility>
+
 namespace quorvel::test {
 
 namespace {
@@ -37,7 +39,10 @@ void RecordingSurface::SetMenuEnabled(MapCommand command, bool enabled) {
     calls_.push_back("SetMenuEnabled " + nameOf(command) + (enabled ? " true" : " false"));
 }
 
-void RecordingSurface::ProcessPendingEvents() { calls_.push_back("ProcessPendingEvents"); }
+void RecordingSurface::ProcessPendingEvents() {
+    calls_.push_back("ProcessPendingEvents");
+    if (atFirstEvents_) std::exchange(atFirstEvents_, nullptr)();
+}
 
 void RecordingSurface::ShowErrorMessage(const std::string& text) {
     calls_.push_back("ShowErrorMessage " + text);

@@ -2,6 +2,7 @@
 
 #include "image_surface.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,12 +34,16 @@ public:
     void setPlotLimit(std::size_t limit) { plotLimit_ = limit; }
     // Calls other than plots, progress and events: the menu, pointer and error calls.
     std::vector<std::string> stateCalls() const;
+    // Runs once, when the pass first lets events run (after its first row): a file cut
+    // there is cut while the pass reads it.
+    void atFirstEvents(std::function<void()> action) { atFirstEvents_ = std::move(action); }
 
 private:
     std::vector<std::string> calls_;
     std::vector<Plot> plots_;
     std::size_t plotCount_ = 0;
     std::size_t plotLimit_ = static_cast<std::size_t>(-1);
+    std::function<void()> atFirstEvents_;
 };
 
 }  // namespace quorvel::test

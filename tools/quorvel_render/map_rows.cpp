@@ -150,7 +150,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
                 projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.FileLayout);
         else
             sampling_.rows = sampledRows(settings);
-        file_.open(settings.ElevationPath, recordLengthFor(layout_));
+        openElevationFile(file_, settings);
         table_ = mapColourTable(settings);
         if (!projected_) sampling_.cells = sampledCells(settings);
     } catch (const std::bad_alloc&) {
