@@ -72,12 +72,10 @@ std::vector<std::string_view> linesOf(const std::string& text) {
     std::vector<std::string_view> lines;
     std::string_view rest(text);
     while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
+        const std::size_t end = rest.find_first_of("\r\n");
+        lines.push_back(rest.substr(0, end));
         if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
+        rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
     }
     return lines;
 }

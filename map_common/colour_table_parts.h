@@ -72,7 +72,8 @@ struct LineFault {
     std::string reason;
 };
 
-// The file's lines without their line ends, numbered from 1 by position.
+// The file's lines without their line ends (LF, CR LF or a lone CR), numbered from 1 by
+// position.
 std::vector<std::string_view> linesOf(const std::string& text);
 void checkRange(HeightRange grid);
 std::uint32_t colourValueOf(Rgb colour);

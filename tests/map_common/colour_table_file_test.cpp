@@ -183,6 +183,32 @@ TEST(ColourTableFile, HsvTablesInterpolateInHsvAsGmtDoes) {
     }
 }
 
+// Lines may end in LF, CR LF or CR alone (old Mac files), in either format.
+TEST(ColourTableFile, EveryKindOfLineEnd) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        const ColourTableFile cpt =
+            ColourTableFile::parse("ends.cpt", "# COLOR_MODEL = RGB" + end + "0 red 100 blue" + end + "100 blue 200 white" +
+                                                   end + end + "B black" + end);
+        EXPECT_EQ(cpt.key(RealGrid).slices.size(), 2u);
+        EXPECT_EQ(cpt.gmtColours(RealGrid).rgb(-1), (Rgb{0, 0, 0}));
+        const ColourTableFile text = ColourTableFile::parse("ends.txt", "0 0 0 255" + end + "100 red" + end);
+        ASSERT_EQ(text.key(RealGrid).slices.size(), 1u);
+        EXPECT_EQ(text.key(RealGrid).slices[0].highColour, (Rgb{255, 0, 0}));
+        const std::pair<const char*, std::string> bad[] = {
+            {"bad.cpt", "0 0 0 255 10 0 0 255" + end + end + "10 0 0 300 20 0 0 0" + end},
+            {"bad.txt", "0 0 0 255" + end + end + "10 0 0 300" + end}};
+        for (const auto& [name, lines] : bad) {
+            try {
+                ColourTableFile::parse(name, lines);
+                ADD_FAILURE() << name << " was read";
+            } catch (const ColourFileError& error) {
+                EXPECT_EQ(error.line(), 3) << error.what();
+            }
+        }
+    }
+}
+
 TEST(ColourTableFile, StretchedTablesAndTheirKeys) {
     // [-1, 1]: 0 at sea level, each half to the grid's extreme on its side.
     const ColourTableFile hinged =
