@@ -102,7 +102,8 @@ public:
 
     ColourFileFormat format() const noexcept;
     const std::string& fileName() const noexcept;
-    // The bytes read: for gdaldem text, what GDAL is given to build the colours from.
+    // For gdaldem text, what GDAL is given to build the colours from: the entries as
+    // checked, one a line, without comments. For a GMT table, the bytes read.
     const std::string& text() const noexcept;
     // Whether colours and key depend on the grid's lowest and highest height.
     bool needsHeightRange() const noexcept;

@@ -192,9 +192,10 @@ TEST(ColourTableFile, EveryKindOfLineEnd) {
                                                    end + end + "B black" + end);
         EXPECT_EQ(cpt.key(RealGrid).slices.size(), 2u);
         EXPECT_EQ(cpt.gmtColours(RealGrid).rgb(-1), (Rgb{0, 0, 0}));
-        const ColourTableFile text = ColourTableFile::parse("ends.txt", "0 0 0 255" + end + "100 red" + end);
+        const ColourTableFile text = ColourTableFile::parse("ends.txt", "0 0 0 255" + end + "100 red # shallow" + end);
         ASSERT_EQ(text.key(RealGrid).slices.size(), 1u);
         EXPECT_EQ(text.key(RealGrid).slices[0].highColour, (Rgb{255, 0, 0}));
+        EXPECT_EQ(text.text(), "0 0 0 255\n100 red\n");
         const std::pair<const char*, std::string> bad[] = {
             {"bad.cpt", "0 0 0 255 10 0 0 255" + end + end + "10 0 0 300 20 0 0 0" + end},
             {"bad.txt", "0 0 0 255" + end + end + "10 0 0 300" + end}};
