@@ -110,8 +110,9 @@ public:
 
     ColourTableKey key(HeightRange grid) const;
 
-    // A GMT table's colour for every height: linear in RGB within a slice, rounded once
-    // to the nearest whole value with halves up. gdaldem text is coloured by GDAL itself
+    // A GMT table's colour for every height, as GMT works it out: linear in RGB (or
+    // HSV) within a slice in GMT's doubles, each channel rounded with rint (halves to
+    // even); a cyclic table wrapped. gdaldem text is coloured by GDAL itself
     // (gdaldemHeightColours): for it this throws std::logic_error.
     HeightColours gmtColours(HeightRange grid) const;
 
