@@ -95,6 +95,11 @@ public:
     // The same for a file's text already in memory; fileName names it in errors and,
     // by its ending, can make it a CPT.
     static ColourTableFile parse(const std::string& fileName, std::string text);
+    // A GMT master table's file (gmtMasterTable): read and checked as any file, but
+    // stretched over the grid as GMT stretches a table named as its own, to the data's
+    // range (hard hinges kept, soft ones not). A table of single heights keeps them:
+    // GMT would stretch its keys off every whole height.
+    static ColourTableFile readGmtMaster(const std::filesystem::path& file);
 
     ColourTableFile(ColourTableFile&&) noexcept;
     ColourTableFile& operator=(ColourTableFile&&) noexcept;
@@ -122,6 +127,15 @@ private:
     explicit ColourTableFile(std::unique_ptr<Table> table);
     std::unique_ptr<Table> table_;
 };
+
+// Where GMT keeps its master tables (Debian's gmt-common).
+inline const std::filesystem::path GmtMasterFolder = "/usr/share/gmt/cpt";
+
+// The file of the master table GMT knows by that name: "SCM/batlow" is
+// SCM/batlow.cpt in GmtMasterFolder, and a bare name is gmt/NAME.cpt there, else the
+// one of another folder. Nothing for a name of anything but letters, digits, '_' and
+// '-' (with one '/' between folder and name), or when no such table is installed.
+std::optional<std::filesystem::path> gmtMasterTable(const std::string& name);
 
 // Which format a file is: a name ending in ".cpt" (any case) is a CPT; any other file
 // is one when it has a COLOR_MODEL comment, a B, F or N line or an r/g/b colour, and

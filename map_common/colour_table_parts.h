@@ -75,6 +75,9 @@ struct ColourTableFile::Table {
     ColourFileFormat format = ColourFileFormat::GdaldemText;
     CptTable cpt;
     std::vector<GdaldemEntry> entries;  // in file order, "nv" left out
+    // Stretched over the grid as GMT stretches its own master tables, named as GMT names
+    // them, rather than by the rule for a table file.
+    bool gmtMaster = false;
 };
 
 // A fault of one line, given its number by the reader of the lines.

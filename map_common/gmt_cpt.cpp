@@ -365,16 +365,36 @@ void stretch(const CptSlice* from, const CptSlice* to, double zFrom, double zTo,
                        1.0 / (s->highZ - s->lowZ) / scale, s});
 }
 
-// The table's slices on the grid, those of no height left out: a table in metres as it
-// is, one spanning [0, 1] over the grid's lowest to highest height, one spanning [-1, 1]
-// with its 0 at sea level and each half to the grid's extreme on its side.
+// The table's slices on the grid, those of no height left out:
+//  - a table in metres as it is;
+//  - a table file spanning [0, 1] over the grid's lowest to highest height, one spanning
+//    [-1, 1] with its 0 at sea level and each half to the grid's extreme on its side;
+//  - a master table as GMT stretches one named as its own over the data's range: that
+//    range widened by a hundred-millionth of it on each side, one linear stretch, but
+//    for a hard hinge, kept at 0 when the data holds both signs and otherwise taking
+//    only the half of the data's sign.
 std::vector<PlacedSlice> placedSlices(const ColourTableFile::Table& table, HeightRange grid) {
     const CptTable& cpt = table.cpt;
     const CptSlice* first = cpt.slices.data();
     const CptSlice* end = first + cpt.slices.size();
     std::vector<PlacedSlice> placed;
     const double lowest = grid.lowest, highest = grid.highest;
-    if (cpt.scale == CptScale::Unit) {
+    if (table.gmtMaster) {
+        const double noise = (highest - lowest) * 1e-8;
+        const double zMin = lowest - noise, zMax = highest + noise;
+        const CptSlice* hinge = cpt.hardHinge ? std::find_if(first, end, [](const CptSlice& s) { return s.lowZ == 0.0; })
+                                              : end;
+        if (hinge == end || hinge == first) {
+            stretch(first, end, zMin, zMax, placed);
+        } else if (zMin < 0.0 && zMax > 0.0) {
+            stretch(first, hinge, zMin, 0.0, placed);
+            stretch(hinge, end, 0.0, zMax, placed);
+        } else if (zMin >= 0.0) {
+            stretch(hinge, end, zMin, zMax, placed);
+        } else {
+            stretch(first, hinge, zMin, zMax, placed);
+        }
+    } else if (cpt.scale == CptScale::Unit) {
         stretch(first, end, lowest, highest, placed);
     } else if (cpt.scale == CptScale::Signed) {
         const double deepest = std::min(lowest, 0.0), tallest = std::max(highest, 0.0);
