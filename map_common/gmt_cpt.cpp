@@ -428,8 +428,9 @@ HeightColours sliceColours(const ColourTableFile::Table& table, HeightRange grid
     HeightColours colours;
     if (placed.empty()) {
         // A table stretched over a grid of one height lies on that height.
+        const std::uint32_t on = valueOf(last.highColour.rgb);
         for (int h = -32768; h <= 32767; ++h)
-            colours.set(static_cast<std::int16_t>(h), h < grid.lowest ? below : h > grid.highest ? above : valueOf(last.highColour.rgb));
+            colours.set(static_cast<std::int16_t>(h), h < grid.lowest ? below : h > grid.highest ? above : on);
         return colours;
     }
     std::vector<double> highs;

@@ -31,9 +31,11 @@ public:
     UnwrappedShare() {
         const std::filesystem::path gmtShare = GmtMasterFolder.parent_path();
         for (const auto& entry : std::filesystem::directory_iterator(gmtShare))
-            if (entry.path().filename() != "cpt") std::filesystem::create_symlink(entry.path(), folder_ / entry.path().filename().string());
+            if (entry.path().filename() != "cpt")
+                std::filesystem::create_symlink(entry.path(), folder_ / entry.path().filename().string());
         for (const auto& entry : std::filesystem::recursive_directory_iterator(GmtMasterFolder)) {
-            const std::filesystem::path copy = folder_.path() / "cpt" / std::filesystem::relative(entry.path(), GmtMasterFolder);
+            const std::filesystem::path copy =
+                folder_.path() / "cpt" / std::filesystem::relative(entry.path(), GmtMasterFolder);
             if (entry.is_directory()) {
                 std::filesystem::create_directories(copy);
             } else if (isCyclic(entry.path())) {
