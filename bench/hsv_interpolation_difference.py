@@ -14,7 +14,7 @@ import glob
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "map_common"))
+sys.path.insert(0, os.path.dirname(__file__))
 import cpt_reference  # noqa: E402  both rules, worked out on their own
 
 

@@ -5,6 +5,7 @@
 #include "regular_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -72,12 +73,10 @@ std::vector<std::string_view> linesOf(const std::string& text) {
     std::vector<std::string_view> lines;
     std::string_view rest(text);
     while (!rest.empty()) {
-        const std::size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        lines.push_back(line);
+        const std::size_t end = rest.find_first_of("\r\n");
+        lines.push_back(rest.substr(0, end));
         if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + 1);
+        rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
     }
     return lines;
 }
@@ -97,6 +96,38 @@ ColourFileFormat colourFileFormat(const std::string& fileName, const std::string
 
 ColourTableFile ColourTableFile::read(const std::filesystem::path& file) {
     return parse(file.string(), readWhole(file));
+}
+
+ColourTableFile ColourTableFile::readGmtMaster(const std::filesystem::path& file) {
+    ColourTableFile table = read(file);
+    table.table_->gmtMaster = table.format() == ColourFileFormat::GmtCpt && table.table_->cpt.categories.empty();
+    return table;
+}
+
+std::optional<std::filesystem::path> gmtMasterTable(const std::string& name) {
+    auto isWord = [](std::string_view word) {
+        return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+        });
+    };
+    const std::size_t slash = name.find('/');
+    const std::string_view folder = slash == std::string::npos ? std::string_view() : std::string_view(name).substr(0, slash);
+    const std::string_view stem = slash == std::string::npos ? std::string_view(name) : std::string_view(name).substr(slash + 1);
+    if (!isWord(stem) || (slash != std::string::npos && !isWord(folder))) return std::nullopt;
+    std::error_code error;
+    auto table = [&](std::string_view in) {
+        const std::filesystem::path file = GmtMasterFolder / in / (std::string(stem) + ".cpt");
+        return std::filesystem::is_regular_file(file, error) ? std::optional(file) : std::nullopt;
+    };
+    if (slash != std::string::npos) return table(folder);
+    if (auto own = table("gmt")) return own;
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(GmtMasterFolder, error))
+        if (entry.is_directory(error)) folders.push_back(entry.path().filename());
+    std::sort(folders.begin(), folders.end());
+    for (const auto& in : folders)
+        if (auto found = table(in.string())) return found;
+    return std::nullopt;
 }
 
 ColourTableFile ColourTableFile::parse(const std::string& fileName, std::string text) {
@@ -124,7 +155,7 @@ const std::string& ColourTableFile::fileName() const noexcept { return table_->f
 const std::string& ColourTableFile::text() const noexcept { return table_->text; }
 
 bool ColourTableFile::needsHeightRange() const noexcept {
-    if (table_->format == ColourFileFormat::GmtCpt) return table_->cpt.scale != CptScale::Metres;
+    if (table_->format == ColourFileFormat::GmtCpt) return table_->gmtMaster || table_->cpt.scale != CptScale::Metres;
     return std::any_of(table_->entries.begin(), table_->entries.end(),
                        [](const GdaldemEntry& e) { return e.percent; });
 }

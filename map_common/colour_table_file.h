@@ -95,6 +95,11 @@ public:
     // The same for a file's text already in memory; fileName names it in errors and,
     // by its ending, can make it a CPT.
     static ColourTableFile parse(const std::string& fileName, std::string text);
+    // A GMT master table's file (gmtMasterTable): read and checked as any file, but
+    // stretched over the grid as GMT stretches a table named as its own, to the data's
+    // range (hard hinges kept, soft ones not). A table of single heights keeps them:
+    // GMT would stretch its keys off every whole height.
+    static ColourTableFile readGmtMaster(const std::filesystem::path& file);
 
     ColourTableFile(ColourTableFile&&) noexcept;
     ColourTableFile& operator=(ColourTableFile&&) noexcept;
@@ -102,15 +107,17 @@ public:
 
     ColourFileFormat format() const noexcept;
     const std::string& fileName() const noexcept;
-    // The bytes read: for gdaldem text, what GDAL is given to build the colours from.
+    // For gdaldem text, what GDAL is given to build the colours from: the entries as
+    // checked, one a line, without comments. For a GMT table, the bytes read.
     const std::string& text() const noexcept;
     // Whether colours and key depend on the grid's lowest and highest height.
     bool needsHeightRange() const noexcept;
 
     ColourTableKey key(HeightRange grid) const;
 
-    // A GMT table's colour for every height: linear in RGB within a slice, rounded once
-    // to the nearest whole value with halves up. gdaldem text is coloured by GDAL itself
+    // A GMT table's colour for every height, as GMT works it out: linear in RGB (or
+    // HSV) within a slice in GMT's doubles, each channel rounded with rint (halves to
+    // even); a cyclic table wrapped. gdaldem text is coloured by GDAL itself
     // (gdaldemHeightColours): for it this throws std::logic_error.
     HeightColours gmtColours(HeightRange grid) const;
 
@@ -120,6 +127,15 @@ private:
     explicit ColourTableFile(std::unique_ptr<Table> table);
     std::unique_ptr<Table> table_;
 };
+
+// Where GMT keeps its master tables (Debian's gmt-common).
+inline const std::filesystem::path GmtMasterFolder = "/usr/share/gmt/cpt";
+
+// The file of the master table GMT knows by that name: "SCM/batlow" is
+// SCM/batlow.cpt in GmtMasterFolder, and a bare name is gmt/NAME.cpt there, else the
+// one of another folder. Nothing for a name of anything but letters, digits, '_' and
+// '-' (with one '/' between folder and name), or when no such table is installed.
+std::optional<std::filesystem::path> gmtMasterTable(const std::string& name);
 
 // Which format a file is: a name ending in ".cpt" (any case) is a CPT; any other file
 // is one when it has a COLOR_MODEL comment, a B, F or N line or an r/g/b colour, and

@@ -6,6 +6,7 @@
 #include "colour_table_file.h"
 #include "exact_fraction.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,25 +19,30 @@ struct Hsv {
     double hue, saturation, value;
 };
 
-// A GMT colour, exactly: h-s-v colours and decimal levels need not be whole. Colours
-// written in HSV keep what was written too, for the tables GMT interpolates in HSV.
-struct ExactRgb {
-    Fraction red, green, blue;
-    std::optional<Hsv> written{};
-    friend bool operator==(const ExactRgb& a, const ExactRgb& b) {
-        return a.red == b.red && a.green == b.green && a.blue == b.blue;
+// A GMT colour as GMT itself holds it, in doubles: red, green and blue from 0 to 1, and
+// the same colour in HSV, for the tables it interpolates in HSV. GMT works out every
+// height's colour from these in its own order of operations and rounds once with rint;
+// a colour is GMT's only when the arithmetic is too.
+struct GmtColour {
+    std::array<double, 3> rgb;
+    Hsv hsv;
+    friend bool operator==(const GmtColour& a, const GmtColour& b) {
+        return a.rgb == b.rgb && a.hsv.hue == b.hsv.hue && a.hsv.saturation == b.hsv.saturation &&
+               a.hsv.value == b.hsv.value;
     }
 };
 
+// A slice's heights exactly, for the checks of the table, and as GMT reads them.
 struct CptSlice {
     Fraction low, high;
-    ExactRgb lowColour, highColour;
+    double lowZ, highZ;
+    GmtColour lowColour, highColour;
     int line;
 };
 
 struct CptCategory {
     Fraction height;
-    ExactRgb colour;
+    GmtColour colour;
     int line;
 };
 
@@ -46,10 +52,14 @@ enum class CptScale { Metres, Unit, Signed };
 struct CptTable {
     std::vector<CptSlice> slices;
     std::vector<CptCategory> categories;
-    std::optional<ExactRgb> background, foreground, nan;
+    std::optional<GmtColour> background, foreground, nan;
     CptScale scale = CptScale::Metres;
     // COLOR_MODEL = hsv or +HSV: GMT interpolates the slices in HSV, not in RGB.
     bool hsvInterpolation = false;
+    // "# CYCLIC": a height outside the table is wrapped into it, as a hue or an angle is.
+    bool cyclic = false;
+    // "# HARD_HINGE": GMT keeps the table's 0 at the data's 0 when it stretches it.
+    bool hardHinge = false;
 };
 
 struct GdaldemEntry {
@@ -65,6 +75,9 @@ struct ColourTableFile::Table {
     ColourFileFormat format = ColourFileFormat::GdaldemText;
     CptTable cpt;
     std::vector<GdaldemEntry> entries;  // in file order, "nv" left out
+    // Stretched over the grid as GMT stretches its own master tables, named as GMT names
+    // them, rather than by the rule for a table file.
+    bool gmtMaster = false;
 };
 
 // A fault of one line, given its number by the reader of the lines.
@@ -72,7 +85,8 @@ struct LineFault {
     std::string reason;
 };
 
-// The file's lines without their line ends, numbered from 1 by position.
+// The file's lines without their line ends (LF, CR LF or a lone CR), numbered from 1 by
+// position.
 std::vector<std::string_view> linesOf(const std::string& text);
 void checkRange(HeightRange grid);
 std::uint32_t colourValueOf(Rgb colour);

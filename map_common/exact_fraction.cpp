@@ -46,12 +46,6 @@ Wide checkedMul(Wide a, Wide b) {
     return product;
 }
 
-Wide floorDiv(Wide a, Wide b) {
-    Wide q = a / b;
-    if (a % b != 0 && a < 0) --q;
-    return q;
-}
-
 Fraction Fraction::of(Wide num, Wide den) {
     if (den < 0) {
         num = -num;
@@ -90,14 +84,6 @@ bool operator<(const Fraction& a, const Fraction& b) {
     if (a.den_ == b.den_) return a.num_ < b.num_;
     return checkedMul(a.num_, b.den_) < checkedMul(b.num_, a.den_);
 }
-
-Wide roundHalfUp(const Fraction& value) {
-    return floorDiv(checkedAdd(checkedMul(value.num(), 2), value.den()), checkedMul(value.den(), 2));
-}
-
-Wide floorOf(const Fraction& value) { return floorDiv(value.num(), value.den()); }
-
-Wide ceilOf(const Fraction& value) { return -floorDiv(-value.num(), value.den()); }
 
 std::optional<Fraction> parseDecimal(std::string_view text) {
     std::size_t i = 0;

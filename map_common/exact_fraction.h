@@ -1,8 +1,8 @@
 #pragma once
 
-// Exact fractions over 128-bit integers, for colour tables whose heights and colours are
-// decimals: a slice's colour must be rounded once, from its exact value, for a half to
-// go up as it should.
+// Exact fractions over 128-bit integers, for checking colour tables whose heights and
+// colours are decimals: slices meet, overlap or leave a gap, and values lie in their
+// range or not, by the numbers as written rather than by their nearest doubles.
 
 #include <optional>
 #include <stdexcept>
@@ -19,9 +19,6 @@ struct FractionOverflow : std::exception {
 
 Wide checkedAdd(Wide a, Wide b);
 Wide checkedMul(Wide a, Wide b);
-inline Wide checkedSub(Wide a, Wide b) { return checkedAdd(a, -b); }
-// Rounded towards minus infinity; b > 0.
-Wide floorDiv(Wide a, Wide b);
 
 class Fraction {
 public:
@@ -48,12 +45,6 @@ private:
     Wide num_ = 0;
     Wide den_ = 1;  // always positive, and shares no factor with num_
 };
-
-// The nearest whole number, a half going up.
-Wide roundHalfUp(const Fraction& value);
-// The largest whole number not above value, and the smallest not below it.
-Wide floorOf(const Fraction& value);
-Wide ceilOf(const Fraction& value);
 
 // A decimal number as text ("-0.875", "1e3", "+.5") exactly; nothing when the text is not
 // one. Throws FractionOverflow for more digits than 128 bits hold.

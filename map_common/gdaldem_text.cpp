@@ -1,6 +1,7 @@
 // gdaldem's colour text: "HEIGHT R G B [A]" or "HEIGHT NAME [A]", fields between blanks,
-// tabs, commas or colons, as GDAL splits them. GDAL itself turns the checked text into
-// colours; this side refuses what GDAL would misread in silence and describes the key.
+// tabs, commas or colons, as GDAL splits them. GDAL itself turns the checked entries into
+// colours; this side refuses what GDAL would misread in silence, hands GDAL the entries
+// as read here, and describes the key.
 
 #include "colour_names.h"
 #include "colour_table_parts.h"
@@ -81,6 +82,9 @@ Rgb entryColour(const std::vector<std::string_view>& fields) {
 
 void parseGdaldemText(ColourTableFile::Table& table) {
     const std::vector<std::string_view> lines = linesOf(table.text);
+    // What GDAL is given: the entries as checked, for GDAL reads a comment's words as
+    // numbers ("0 red # sea" as an alpha of 0) and has line ends of its own.
+    std::string checked;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const int lineNumber = static_cast<int>(n) + 1;
         std::vector<std::string_view> fields = gdaldemFields(lines[n]);
@@ -110,12 +114,15 @@ void parseGdaldemText(ColourTableFile::Table& table) {
             }
             entry.colour = entryColour(fields);
             // The grid has no gaps, so the no-data colour is never used.
-            if (!noData) table.entries.push_back(entry);
+            if (noData) continue;
+            table.entries.push_back(entry);
+            for (std::size_t f = 0; f < fields.size(); ++f) checked.append(fields[f]).push_back(f + 1 < fields.size() ? ' ' : '\n');
         } catch (const LineFault& fault) {
             throw ColourFileError(table.fileName, lineNumber, fault.reason);
         }
     }
     if (table.entries.empty()) throw ColourFileError(table.fileName, 0, "it holds no colour entries");
+    table.text = std::move(checked);
 }
 
 ColourTableKey gdaldemKey(const ColourTableFile::Table& table, HeightRange grid) {

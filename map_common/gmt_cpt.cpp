@@ -1,12 +1,14 @@
 // GMT's colour palette tables: slices "z0 colour z1 colour" (or "z0 r g b z1 r g b"),
 // single heights "z colour" for categories, B, F and N lines, COLOR_MODEL comments.
-// Colours are kept exactly as written, so that a slice's colour is rounded once.
+// Heights and colours are checked exactly and held as GMT holds them, so that every
+// height gets GMT's own colour.
 
 #include "colour_names.h"
 #include "colour_table_parts.h"
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace quorvel {
@@ -53,42 +55,71 @@ Fraction numberWithin(std::string_view field, const Fraction& low, const Fractio
     return *value;
 }
 
-ExactRgb rgbOf(std::string_view r, std::string_view g, std::string_view b) {
-    return {numberWithin(r, 0, 255, "colour value", "0-255"), numberWithin(g, 0, 255, "colour value", "0-255"),
-            numberWithin(b, 0, 255, "colour value", "0-255")};
+// A decimal already checked, as GMT reads it: the nearest double, whatever the locale.
+double asDouble(std::string_view field) {
+    if (field.starts_with('+')) field.remove_prefix(1);
+    double value = 0;
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
 }
 
-ExactRgb hsvToRgb(Fraction h, const Fraction& s, const Fraction& v);
+// GMT's conversions, in doubles and in its order of operations.
+Hsv gmtHsvOf(const std::array<double, 3>& rgb) {
+    int most = 0, least = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (rgb[i] > rgb[most]) most = i;
+        if (rgb[i] < rgb[least]) least = i;
+    }
+    const double spread = rgb[most] - rgb[least];
+    const double saturation = rgb[most] == 0.0 ? 0.0 : spread / rgb[most];
+    if (saturation == 0.0) return {0.0, 0.0, rgb[most]};
+    double hue = 120.0 * most + 60.0 * (rgb[(most + 1) % 3] - rgb[(most + 2) % 3]) / spread;
+    if (hue < 0.0) hue += 360.0;
+    if (hue > 360.0) hue -= 360.0;
+    return {hue, saturation, rgb[most]};
+}
 
-// GMT's conversion, in exact arithmetic: a hue of 360 is a hue of 0.
-ExactRgb hsvOf(std::string_view hField, std::string_view sField, std::string_view vField) {
-    Fraction h = numberWithin(hField, 0, 360, "hue", "0-360");
-    const Fraction s = numberWithin(sField, 0, 1, "saturation", "0-1");
-    const Fraction writtenValue = numberWithin(vField, 0, 1, "value", "0-1");
-    const Fraction v = writtenValue * Fraction(255);
-    const Hsv written{h.toDouble(), s.toDouble(), writtenValue.toDouble()};
-    ExactRgb rgb = hsvToRgb(h, s, v);
-    rgb.written = written;
+std::array<double, 3> gmtRgbOf(const Hsv& c) {
+    if (c.saturation == 0.0) return {c.value, c.value, c.value};
+    double h = c.hue;
+    while (h >= 360.0) h -= 360.0;
+    while (h < 0.0) h += 360.0;
+    h /= 60.0;
+    const int i = static_cast<int>(std::floor(h));
+    const double f = h - i;
+    const double v = c.value, p = v * (1.0 - c.saturation), q = v * (1.0 - (c.saturation * f)),
+                 t = v * (1.0 - (c.saturation * (1.0 - f)));
+    std::array<double, 3> rgb{};
+    switch (i) {
+    case 0: rgb = {v, t, p}; break;
+    case 1: rgb = {q, v, p}; break;
+    case 2: rgb = {p, v, t}; break;
+    case 3: rgb = {p, q, v}; break;
+    case 4: rgb = {t, p, v}; break;
+    default: rgb = {v, p, q}; break;
+    }
+    for (double& level : rgb) level = level < 0.0 ? 0.0 : level;
     return rgb;
 }
 
-ExactRgb hsvToRgb(Fraction h, const Fraction& s, const Fraction& v) {
-    if (h == Fraction(360)) h = 0;
-    if (s == Fraction(0)) return {v, v, v};
-    const Fraction sector = h / Fraction(60);
-    const Wide i = floorOf(sector);
-    const Fraction f = sector - Fraction(static_cast<long long>(i));
-    const Fraction p = v * (Fraction(1) - s);
-    const Fraction q = v * (Fraction(1) - s * f);
-    const Fraction t = v * (Fraction(1) - s * (Fraction(1) - f));
-    switch (static_cast<int>(i)) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-    }
+GmtColour fromLevels(double red, double green, double blue) {
+    const std::array<double, 3> rgb{red / 255.0, green / 255.0, blue / 255.0};
+    return {rgb, gmtHsvOf(rgb)};
+}
+
+GmtColour fromHsv(const Hsv& hsv) { return {gmtRgbOf(hsv), hsv}; }
+
+GmtColour rgbOf(std::string_view r, std::string_view g, std::string_view b) {
+    for (std::string_view level : {r, g, b}) numberWithin(level, 0, 255, "colour value", "0-255");
+    return fromLevels(asDouble(r), asDouble(g), asDouble(b));
+}
+
+// A hue of 360 is a hue of 0.
+GmtColour hsvOf(std::string_view hField, std::string_view sField, std::string_view vField) {
+    numberWithin(hField, 0, 360, "hue", "0-360");
+    numberWithin(sField, 0, 1, "saturation", "0-1");
+    numberWithin(vField, 0, 1, "value", "0-1");
+    return fromHsv({asDouble(hField), asDouble(sField), asDouble(vField)});
 }
 
 int hexDigit(char c) {
@@ -104,21 +135,21 @@ bool isHsvTriple(std::string_view field) {
            });
 }
 
-// One colour in one field, in any of GMT's forms.
-ExactRgb colourField(std::string_view field) {
+const GmtColour Paper = fromLevels(255, 255, 255);
+
+// One colour in one field, in any of GMT's forms but "-", which the slice's reader takes.
+GmtColour colourField(std::string_view field) {
     // A transparency: a map has nothing behind it to show through, so it is left out.
     if (const std::size_t at = field.find('@'); at != std::string_view::npos) {
         numberWithin(field.substr(at + 1), 0, 100, "transparency", "0-100");
         field = field.substr(0, at);
     }
-    const Fraction full = 255;
-    // A slice GMT leaves unpainted shows the paper: white.
-    if (field == "-") return {full, full, full};
+    if (field == "-") return Paper;
     if (field.starts_with('#')) {
         if (field.size() != 7 || !std::all_of(field.begin() + 1, field.end(), [](char c) { return hexDigit(c) >= 0; }))
             throw LineFault{"not a colour: " + inQuotes(field) + " (#rrggbb has six hexadecimal digits)"};
-        auto level = [&](std::size_t i) { return Fraction(hexDigit(field[i]) * 16 + hexDigit(field[i + 1])); };
-        return {level(1), level(3), level(5)};
+        auto level = [&](std::size_t i) { return hexDigit(field[i]) * 16 + hexDigit(field[i + 1]); };
+        return fromLevels(level(1), level(3), level(5));
     }
     if (field.find('/') != std::string_view::npos) {
         const std::vector<std::string_view> parts = splitAt(field, '/');
@@ -131,22 +162,28 @@ ExactRgb colourField(std::string_view field) {
         return hsvOf(parts[0], parts[1], parts[2]);
     }
     if (parseDecimal(field)) {
-        const Fraction grey = numberWithin(field, 0, 255, "grey level", "0-255");
-        return {grey, grey, grey};
+        numberWithin(field, 0, 255, "grey level", "0-255");
+        const double grey = asDouble(field);
+        return fromLevels(grey, grey, grey);
     }
     const std::optional<NamedColour> named = gmtColourNamed(field);
     if (!named) throw LineFault{"unknown colour name " + inQuotes(field)};
-    return {Fraction(named->red), Fraction(named->green), Fraction(named->blue)};
+    return fromLevels(named->red, named->green, named->blue);
 }
 
-ExactRgb threeNumbers(std::string_view a, std::string_view b, std::string_view c, ColourModel model) {
+GmtColour threeNumbers(std::string_view a, std::string_view b, std::string_view c, ColourModel model) {
     return model == ColourModel::Hsv ? hsvOf(a, b, c) : rgbOf(a, b, c);
 }
 
-Fraction heightField(std::string_view field) {
+struct Height {
+    Fraction exact;
+    double z;
+};
+
+Height heightField(std::string_view field) {
     const std::optional<Fraction> height = parseDecimal(field);
     if (!height) throw LineFault{"not a height: " + inQuotes(field)};
-    return *height;
+    return {*height, asDouble(field)};
 }
 
 // The model, and whether GMT interpolates in it: for "hsv" and "+HSV" it does, for
@@ -167,9 +204,19 @@ ColourModel colourModelOf(std::string_view rest, bool& hsvInterpolation) {
 // A slice's or a category's last field may be an annotation flag for a key.
 bool isAnnotation(std::string_view field) { return field == "L" || field == "U" || field == "B"; }
 
-Rgb rounded(const ExactRgb& c) {
-    return {static_cast<std::uint8_t>(roundHalfUp(c.red)), static_cast<std::uint8_t>(roundHalfUp(c.green)),
-            static_cast<std::uint8_t>(roundHalfUp(c.blue))};
+// GMT's rounding of a level to a byte: rint, halves to even.
+std::uint32_t byteOf(double level) {
+    const double scaled = std::nearbyint(level * 255.0);
+    return static_cast<std::uint32_t>(std::clamp(scaled, 0.0, 255.0));
+}
+
+std::uint32_t valueOf(const std::array<double, 3>& rgb) {
+    return byteOf(rgb[0]) | (byteOf(rgb[1]) << 8) | (byteOf(rgb[2]) << 16);
+}
+
+Rgb rounded(const GmtColour& c) {
+    return {static_cast<std::uint8_t>(byteOf(c.rgb[0])), static_cast<std::uint8_t>(byteOf(c.rgb[1])),
+            static_cast<std::uint8_t>(byteOf(c.rgb[2]))};
 }
 
 constexpr const char* SliceForms = "a slice is 'z0 colour z1 colour' or 'z0 r g b z1 r g b'";
@@ -180,16 +227,21 @@ struct CptReader {
         return ColourFileError(table.fileName, line, reason);
     }
 
+    // In an HSV table GMT holds every colour in HSV and makes its RGB from that.
+    GmtColour asModel(GmtColour colour) const {
+        if (model == ColourModel::Hsv) colour.rgb = gmtRgbOf(colour.hsv);
+        return colour;
+    }
+
     void backgroundLine(const std::vector<std::string_view>& fields) {
-        ExactRgb colour;
+        GmtColour colour;
         if (fields.size() == 2)
             colour = colourField(fields[1]);
         else if (fields.size() == 4)
             colour = threeNumbers(fields[1], fields[2], fields[3], model);
         else
             throw LineFault{std::string("a ") + std::string(fields[0]) + " line gives one colour"};
-        rounded(colour);  // a colour of so many digits that it cannot be rounded is refused here
-        (fields[0] == "B" ? cpt.background : fields[0] == "F" ? cpt.foreground : cpt.nan) = colour;
+        (fields[0] == "B" ? cpt.background : fields[0] == "F" ? cpt.foreground : cpt.nan) = asModel(colour);
     }
 
     void entryLine(std::vector<std::string_view> fields, int line) {
@@ -197,40 +249,45 @@ struct CptReader {
             fields.pop_back();
         // Field by field, so that a line's first fault is the one reported.
         if (fields.size() == 2) {
-            const Fraction height = heightField(fields[0]);
-            return category(height, colourField(fields[1]), fields[0], line);
+            const Height height = heightField(fields[0]);
+            return category(height.exact, asModel(colourField(fields[1])), fields[0], line);
         }
         if (fields.size() != 4 && fields.size() != 8)
             throw LineFault{std::string(fields.size() < 8 ? "too few fields: " : "too many fields: ") + SliceForms};
         const std::size_t half = fields.size() / 2;
-        const Fraction low = heightField(fields[0]);
-        const ExactRgb lowColour =
-            half == 2 ? colourField(fields[1]) : threeNumbers(fields[1], fields[2], fields[3], model);
-        const Fraction high = heightField(fields[half]);
-        const ExactRgb highColour = half == 2 ? colourField(fields[3])
-                                              : threeNumbers(fields[5], fields[6], fields[7], model);
+        const Height low = heightField(fields[0]);
+        GmtColour lowColour = half == 2 ? colourField(fields[1]) : threeNumbers(fields[1], fields[2], fields[3], model);
+        const Height high = heightField(fields[half]);
+        GmtColour highColour =
+            half == 2 ? colourField(fields[3]) : threeNumbers(fields[5], fields[6], fields[7], model);
+        if (half == 2 && fields[1] == "-") {
+            // A slice GMT leaves unpainted shows the paper, whatever its other end says.
+            highColour = lowColour;
+        } else {
+            lowColour = asModel(lowColour);
+            // "-" at the top end only: GMT paints the slice flat in its low colour.
+            highColour = half == 2 && fields[3] == "-" ? lowColour : asModel(highColour);
+        }
         slice(low, lowColour, high, highColour, fields[0], fields[half], line);
     }
 
-    void slice(const Fraction& low, const ExactRgb& lowColour, const Fraction& high, const ExactRgb& highColour,
+    void slice(const Height& low, const GmtColour& lowColour, const Height& high, const GmtColour& highColour,
                std::string_view lowText, std::string_view highText, int line) {
         if (!cpt.categories.empty()) throw LineFault{Mixed};
-        rounded(lowColour);
-        rounded(highColour);
-        if (high <= low)
+        if (high.exact <= low.exact)
             throw LineFault{"the slice does not go up: from " + std::string(lowText) + " to " + std::string(highText)};
         if (!cpt.slices.empty()) {
             const Fraction& end = cpt.slices.back().high;
-            if (low < end) throw LineFault{"the slice overlaps the one before it, which ends at " + lastHeight};
-            if (low > end) throw LineFault{"the slice leaves a gap after the one before it, which ends at " + lastHeight};
+            if (low.exact < end) throw LineFault{"the slice overlaps the one before it, which ends at " + lastHeight};
+            if (low.exact > end)
+                throw LineFault{"the slice leaves a gap after the one before it, which ends at " + lastHeight};
         }
-        cpt.slices.push_back({low, high, lowColour, highColour, line});
+        cpt.slices.push_back({low.exact, high.exact, low.z, high.z, lowColour, highColour, line});
         lastHeight = highText;
     }
 
-    void category(const Fraction& height, const ExactRgb& colour, std::string_view text, int line) {
+    void category(const Fraction& height, const GmtColour& colour, std::string_view text, int line) {
         if (!cpt.slices.empty()) throw LineFault{Mixed};
-        rounded(colour);
         if (!cpt.categories.empty()) {
             const Fraction& before = cpt.categories.back().height;
             if (height == before) throw LineFault{"the height " + std::string(text) + " comes twice"};
@@ -239,6 +296,16 @@ struct CptReader {
         }
         cpt.categories.push_back({height, colour, line});
         lastHeight = text;
+    }
+
+    // The comments GMT acts on: the colour model, a wrapping table and a hinge.
+    void commentLine(std::string_view text) {
+        if (const std::size_t at = text.find("COLOR_MODEL"); at != std::string_view::npos)
+            model = colourModelOf(text.substr(at + 11), cpt.hsvInterpolation);
+        else if (text.find("HARD_HINGE") != std::string_view::npos)
+            cpt.hardHinge = true;
+        else if (text.find("CYCLIC") != std::string_view::npos)
+            cpt.cyclic = true;
     }
 
     void read() {
@@ -252,8 +319,7 @@ struct CptReader {
             try {
                 if (first == std::string_view::npos) continue;
                 if (text[first] == '#') {
-                    if (const std::size_t at = text.find("COLOR_MODEL"); at != std::string_view::npos)
-                        model = colourModelOf(text.substr(at + 11), cpt.hsvInterpolation);
+                    commentLine(text);
                     continue;
                 }
                 const std::vector<std::string_view> fields = blankFields(text);
@@ -282,176 +348,125 @@ struct CptReader {
     std::string lastHeight;  // as written, for the messages
 };
 
-// A table height on the grid, in metres: [0, 1] spans the grid's heights, [-1, 1] has
-// its 0 at sea level and each half stretched to the grid's extreme on its side.
-Fraction onGrid(const Fraction& z, CptScale scale, HeightRange grid) {
-    switch (scale) {
-    case CptScale::Unit:
-        return Fraction(grid.lowest) + z * Fraction(int{grid.highest} - int{grid.lowest});
-    case CptScale::Signed:
-        return z < Fraction(0) ? z * Fraction(-std::min<int>(grid.lowest, 0)) : z * Fraction(std::max<int>(grid.highest, 0));
-    case CptScale::Metres:
-        break;
-    }
-    return z;
-}
-
-
-// Sign of h - z.
-int compareWith(Wide h, const Fraction& z) {
-    const Wide scaled = checkedMul(h, z.den());
-    return scaled < z.num() ? -1 : scaled > z.num() ? 1 : 0;
-}
-
-// A slice on the grid, for every height h in [low, high): the colour
-// c0 + (h - low) / (high - low) x (c1 - c0), rounded half up, in whole numbers only:
-// with u = h D - lowNum, each channel is floor((2 (a + u b) + m) / (2 m)).
-struct GridSlice {
-    struct Channel {
-        Wide a, b, m;
-    };
-    Wide den, lowNum, highNum;
-    Channel channels[3];
-    bool flat;
-    std::uint32_t flatValue;
-    int line;
-
-    std::uint32_t valueAt(Wide h) const {
-        if (flat) return flatValue;
-        const Wide u = checkedSub(checkedMul(h, den), lowNum);
-        std::uint32_t value = 0;
-        for (int c = 0; c < 3; ++c) {
-            const Channel& ch = channels[c];
-            const Wide twiceN = checkedMul(checkedAdd(ch.a, checkedMul(u, ch.b)), 2);
-            value |= static_cast<std::uint32_t>(floorDiv(checkedAdd(twiceN, ch.m), checkedMul(ch.m, 2))) << (8 * c);
-        }
-        return value;
-    }
+// A slice on the grid as GMT holds it: its heights in metres and the inverse of its
+// span, kept from the table's own span through the stretch as GMT keeps it.
+struct PlacedSlice {
+    double low, high, inverseSpan;
+    const CptSlice* slice;
 };
 
-GridSlice gridSlice(const CptSlice& s, const Fraction& low, const Fraction& high) {
-    GridSlice g{};
-    g.line = s.line;
-    g.flat = s.lowColour == s.highColour;
-    g.flatValue = colourValueOf(rounded(s.lowColour));
-    const Wide lowDen = low.den(), highDen = high.den();
-    Wide common = lowDen;
-    for (Wide r = highDen; r != 0;) {  // gcd of the denominators
-        const Wide t = common % r;
-        common = r;
-        r = t;
-    }
-    g.den = checkedMul(lowDen / common, highDen);
-    g.lowNum = checkedMul(low.num(), g.den / lowDen);
-    g.highNum = checkedMul(high.num(), g.den / highDen);
-    const Wide w = checkedSub(g.highNum, g.lowNum);
-    const Fraction* from[3] = {&s.lowColour.red, &s.lowColour.green, &s.lowColour.blue};
-    const Fraction* to[3] = {&s.highColour.red, &s.highColour.green, &s.highColour.blue};
-    for (int c = 0; c < 3; ++c) {
-        const Wide p0 = from[c]->num(), q0 = from[c]->den(), p1 = to[c]->num(), q1 = to[c]->den();
-        g.channels[c] = {checkedMul(checkedMul(p0, q1), w), checkedSub(checkedMul(p1, q0), checkedMul(p0, q1)),
-                         checkedMul(checkedMul(w, q0), q1)};
-    }
-    return g;
+// The slices from..to stretched linearly from zFrom (where the first starts) to zTo,
+// in GMT's steps.
+void stretch(const CptSlice* from, const CptSlice* to, double zFrom, double zTo, std::vector<PlacedSlice>& out) {
+    const double tableFrom = from->lowZ;
+    const double scale = (zTo - zFrom) / ((to - 1)->highZ - tableFrom);
+    for (const CptSlice* s = from; s != to; ++s)
+        out.push_back({zFrom + (s->lowZ - tableFrom) * scale, zFrom + (s->highZ - tableFrom) * scale,
+                       1.0 / (s->highZ - s->lowZ) / scale, s});
 }
 
-// GMT's own conversions, in doubles and in GMT's order of operations, for the tables
-// it interpolates in HSV: its colours are those rounded values, so the arithmetic is
-// its own rather than exact.
-Hsv gmtHsv(const ExactRgb& colour) {
-    if (colour.written) return *colour.written;
-    const double rgb[3] = {colour.red.toDouble() / 255, colour.green.toDouble() / 255, colour.blue.toDouble() / 255};
-    int most = 0, least = 0;
-    for (int i = 1; i < 3; ++i) {
-        if (rgb[i] > rgb[most]) most = i;
-        if (rgb[i] < rgb[least]) least = i;
-    }
-    const double spread = rgb[most] - rgb[least];
-    const double saturation = rgb[most] == 0 ? 0.0 : spread / rgb[most];
-    if (saturation == 0) return {0.0, 0.0, rgb[most]};
-    double hue = 120.0 * most + 60.0 * (rgb[(most + 1) % 3] - rgb[(most + 2) % 3]) / spread;
-    if (hue < 0) hue += 360;
-    if (hue > 360) hue -= 360;
-    return {hue, saturation, rgb[most]};
-}
-
-std::uint32_t gmtColourValue(const Hsv& c) {
-    double rgb[3] = {c.value, c.value, c.value};
-    if (c.saturation != 0) {
-        double h = c.hue;
-        while (h >= 360) h -= 360;
-        while (h < 0) h += 360;
-        h /= 60;
-        // A hue a hair below 360 cannot make a sixth sector, but an index is kept in
-        // its table whatever the rounding.
-        const int i = std::min(static_cast<int>(std::floor(h)), 5);
-        const double f = h - i;
-        const double v = c.value, p = v * (1 - c.saturation), q = v * (1 - c.saturation * f),
-                     t = v * (1 - c.saturation * (1 - f));
-        const double sectors[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
-        std::copy(sectors[i], sectors[i] + 3, rgb);
-    }
-    std::uint32_t value = 0;
-    // Nearest, halves to even, as GMT's rint in the default rounding mode.
-    for (int k = 0; k < 3; ++k) value |= static_cast<std::uint32_t>(std::nearbyint(255 * rgb[k])) << (8 * k);
-    return value;
-}
-
-// The slices as GMT interpolates them in HSV, heights placed on the grid in doubles.
-HeightColours hsvColours(const CptTable& cpt, HeightRange grid) {
-    struct Placed {
-        double low, high;
-        Hsv lowColour, highColour;
-    };
+// The table's slices on the grid, those of no height left out:
+//  - a table in metres as it is;
+//  - a table file spanning [0, 1] over the grid's lowest to highest height, one spanning
+//    [-1, 1] with its 0 at sea level and each half to the grid's extreme on its side;
+//  - a master table as GMT stretches one named as its own over the data's range: that
+//    range widened by a hundred-millionth of it on each side, one linear stretch, but
+//    for a hard hinge, kept at 0 when the data holds both signs and otherwise taking
+//    only the half of the data's sign.
+std::vector<PlacedSlice> placedSlices(const ColourTableFile::Table& table, HeightRange grid) {
+    const CptTable& cpt = table.cpt;
+    const CptSlice* first = cpt.slices.data();
+    const CptSlice* end = first + cpt.slices.size();
+    std::vector<PlacedSlice> placed;
     const double lowest = grid.lowest, highest = grid.highest;
-    auto place = [&](const Fraction& z) {
-        const double d = z.toDouble();
-        switch (cpt.scale) {
-        case CptScale::Unit: return lowest + d * (highest - lowest);
-        case CptScale::Signed: return d < 0 ? d * -std::min(lowest, 0.0) : d * std::max(highest, 0.0);
-        case CptScale::Metres: break;
-        }
-        return d;
-    };
-    std::vector<Placed> placed;
-    for (const CptSlice& s : cpt.slices)
-        placed.push_back({place(s.low), place(s.high), gmtHsv(s.lowColour), gmtHsv(s.highColour)});
-    const Placed& first = placed.front();
-    const Placed& last = placed.back();
-    const std::uint32_t below = gmtColourValue(cpt.background ? gmtHsv(*cpt.background) : first.lowColour);
-    const std::uint32_t above = gmtColourValue(cpt.foreground ? gmtHsv(*cpt.foreground) : last.highColour);
-    auto between = [](const Placed& s, double t) {
-        auto mix = [t](double a, double b) { return a + t * (b - a); };
-        return gmtColourValue({mix(s.lowColour.hue, s.highColour.hue), mix(s.lowColour.saturation, s.highColour.saturation),
-                               mix(s.lowColour.value, s.highColour.value)});
-    };
-    HeightColours colours;
-    std::size_t s = 0;
-    for (int h = -32768; h <= 32767; ++h) {
-        std::uint32_t value;
-        if (h < first.low) {
-            value = below;
-        } else if (h > last.high) {
-            value = above;
-        } else if (h == last.high) {
-            value = between(last, 1.0);
+    if (table.gmtMaster) {
+        const double noise = (highest - lowest) * 1e-8;
+        const double zMin = lowest - noise, zMax = highest + noise;
+        const CptSlice* hinge = cpt.hardHinge ? std::find_if(first, end, [](const CptSlice& s) { return s.lowZ == 0.0; })
+                                              : end;
+        if (hinge == end || hinge == first) {
+            stretch(first, end, zMin, zMax, placed);
+        } else if (zMin < 0.0 && zMax > 0.0) {
+            stretch(first, hinge, zMin, 0.0, placed);
+            stretch(hinge, end, 0.0, zMax, placed);
+        } else if (zMin >= 0.0) {
+            stretch(hinge, end, zMin, zMax, placed);
         } else {
-            // A height on a boundary belongs to the slice above it.
-            while (!(placed[s].low <= h && h < placed[s].high)) ++s;
-            value = between(placed[s], (h - placed[s].low) / (placed[s].high - placed[s].low));
+            stretch(first, hinge, zMin, zMax, placed);
         }
-        colours.set(static_cast<std::int16_t>(h), value);
+    } else if (cpt.scale == CptScale::Unit) {
+        stretch(first, end, lowest, highest, placed);
+    } else if (cpt.scale == CptScale::Signed) {
+        const double deepest = std::min(lowest, 0.0), tallest = std::max(highest, 0.0);
+        auto place = [&](double z) { return z < 0.0 ? z * -deepest : z * tallest; };
+        for (const CptSlice& s : cpt.slices) {
+            const double low = place(s.lowZ), high = place(s.highZ);
+            placed.push_back({low, high, 1.0 / (high - low), &s});
+        }
+    } else {
+        for (const CptSlice& s : cpt.slices) placed.push_back({s.lowZ, s.highZ, 1.0 / (s.highZ - s.lowZ), &s});
     }
-    return colours;
+    std::erase_if(placed, [](const PlacedSlice& s) { return !(s.low < s.high); });
+    return placed;
 }
 
 // Whether a slice has one colour all through: in HSV, ends of one RGB colour can still
 // differ (hue 0 and hue 360 are both red, with the rainbow between them).
 bool paintedFlat(const CptSlice& s, bool inHsv) {
-    if (!(s.lowColour == s.highColour)) return false;
-    if (!inHsv) return true;
-    const Hsv a = gmtHsv(s.lowColour), b = gmtHsv(s.highColour);
-    return a.hue == b.hue && a.saturation == b.saturation && a.value == b.value;
+    if (!inHsv) return s.lowColour.rgb == s.highColour.rgb;
+    return s.lowColour == s.highColour;
+}
+
+// Every height's colour as GMT works it out: the slice found as GMT finds it, the
+// colour interpolated in RGB (or HSV) from GMT's doubles, each channel rounded with rint.
+HeightColours sliceColours(const ColourTableFile::Table& table, HeightRange grid) {
+    const CptTable& cpt = table.cpt;
+    const std::vector<PlacedSlice> placed = placedSlices(table, grid);
+    const CptSlice& last = cpt.slices.back();
+    const std::uint32_t below = valueOf(cpt.background.value_or(cpt.slices.front().lowColour).rgb);
+    const std::uint32_t above = valueOf(cpt.foreground.value_or(last.highColour).rgb);
+    HeightColours colours;
+    if (placed.empty()) {
+        // A table stretched over a grid of one height lies on that height.
+        const std::uint32_t on = valueOf(last.highColour.rgb);
+        for (int h = -32768; h <= 32767; ++h)
+            colours.set(static_cast<std::int16_t>(h), h < grid.lowest ? below : h > grid.highest ? above : on);
+        return colours;
+    }
+    std::vector<double> highs;
+    for (const PlacedSlice& s : placed) highs.push_back(s.high);
+    const double bottom = placed.front().low, top = placed.back().high, span = top - bottom;
+    for (int h = -32768; h <= 32767; ++h) {
+        double z = h;
+        if (cpt.cyclic) {
+            const double d = z - bottom;
+            z = d - span * std::floor(d / span) + bottom;
+        }
+        std::uint32_t value = 0;
+        if (z < bottom) {
+            value = below;
+        } else if (z > top) {
+            value = above;
+        } else {
+            // A height on a boundary belongs to the slice above it; the top, to the last.
+            const auto at = std::upper_bound(highs.begin(), highs.end(), z);
+            const PlacedSlice& s = placed[at == highs.end() ? placed.size() - 1 : at - highs.begin()];
+            const double rel = (z - s.low) * s.inverseSpan;
+            const GmtColour& from = s.slice->lowColour;
+            const GmtColour& to = s.slice->highColour;
+            if (cpt.hsvInterpolation) {
+                const Hsv a = from.hsv, b = to.hsv;
+                value = valueOf(gmtRgbOf({a.hue + rel * (b.hue - a.hue), a.saturation + rel * (b.saturation - a.saturation),
+                                          a.value + rel * (b.value - a.value)}));
+            } else {
+                std::array<double, 3> rgb{};
+                for (int k = 0; k < 3; ++k) rgb[k] = from.rgb[k] + rel * (to.rgb[k] - from.rgb[k]);
+                value = valueOf(rgb);
+            }
+        }
+        colours.set(static_cast<std::int16_t>(h), value);
+    }
+    return colours;
 }
 
 }  // namespace
@@ -495,30 +510,20 @@ ColourTableKey cptKey(const ColourTableFile::Table& table, HeightRange grid) {
         return key;
     }
     bool stepped = true;
-    int line = cpt.slices.front().line;
+    const std::vector<PlacedSlice> placed = placedSlices(table, grid);
+    for (const PlacedSlice& s : placed) {
+        key.slices.push_back({s.low, s.high, rounded(s.slice->lowColour), rounded(s.slice->highColour)});
+        stepped = stepped && paintedFlat(*s.slice, cpt.hsvInterpolation);
+    }
     const CptSlice& first = cpt.slices.front();
     const CptSlice& last = cpt.slices.back();
-    Fraction bottom, top;
-    try {
-        for (const CptSlice& s : cpt.slices) {
-            line = s.line;
-            const Fraction low = onGrid(s.low, cpt.scale, grid), high = onGrid(s.high, cpt.scale, grid);
-            if (!(low < high)) continue;
-            key.slices.push_back({low.toDouble(), high.toDouble(), rounded(s.lowColour), rounded(s.highColour)});
-            stepped = stepped && paintedFlat(s, cpt.hsvInterpolation);
-        }
-        line = first.line;
-        bottom = onGrid(first.low, cpt.scale, grid);
-        line = last.line;
-        top = onGrid(last.high, cpt.scale, grid);
-        if (Fraction(grid.lowest) < bottom) key.below = rounded(cpt.background.value_or(first.lowColour));
-        if (Fraction(grid.highest) > top) key.above = rounded(cpt.foreground.value_or(last.highColour));
-    } catch (const FractionOverflow& overflow) {
-        throw ColourFileError(table.fileName, line, overflow.what());
-    }
-    if (key.slices.empty()) {
+    if (placed.empty()) {
         const Rgb colour = rounded(last.highColour);
-        key.slices.push_back({top.toDouble(), top.toDouble(), colour, colour});
+        key.slices.push_back({static_cast<double>(grid.highest), static_cast<double>(grid.highest), colour, colour});
+    } else if (!cpt.cyclic) {
+        // A cyclic table has no colours beyond it: it repeats.
+        if (grid.lowest < placed.front().low) key.below = rounded(cpt.background.value_or(first.lowColour));
+        if (grid.highest > placed.back().high) key.above = rounded(cpt.foreground.value_or(last.highColour));
     }
     key.kind = stepped ? ColourTableKey::Kind::Stepped : ColourTableKey::Kind::Continuous;
     return key;
@@ -526,48 +531,13 @@ ColourTableKey cptKey(const ColourTableFile::Table& table, HeightRange grid) {
 
 HeightColours cptColours(const ColourTableFile::Table& table, HeightRange grid) {
     const CptTable& cpt = table.cpt;
+    if (!cpt.slices.empty()) return sliceColours(table, grid);
     HeightColours colours;
-    if (!cpt.categories.empty()) {
-        const std::uint32_t other = colourValueOf(cpt.nan ? rounded(*cpt.nan) : Rgb{128, 128, 128});
-        for (int h = -32768; h <= 32767; ++h) colours.set(static_cast<std::int16_t>(h), other);
-        for (const CptCategory& c : cpt.categories)
-            if (c.height.den() == 1 && c.height.num() >= -32768 && c.height.num() <= 32767)
-                colours.set(static_cast<std::int16_t>(c.height.num()), colourValueOf(rounded(c.colour)));
-        return colours;
-    }
-    if (cpt.hsvInterpolation) return hsvColours(cpt, grid);
-    int line = cpt.slices.front().line;
-    try {
-        std::vector<GridSlice> slices;
-        for (const CptSlice& s : cpt.slices) {
-            line = s.line;
-            const Fraction low = onGrid(s.low, cpt.scale, grid), high = onGrid(s.high, cpt.scale, grid);
-            if (low < high) slices.push_back(gridSlice(s, low, high));
-        }
-        const CptSlice& first = cpt.slices.front();
-        const CptSlice& last = cpt.slices.back();
-        const Fraction bottom = onGrid(first.low, cpt.scale, grid), top = onGrid(last.high, cpt.scale, grid);
-        const std::uint32_t below = colourValueOf(rounded(cpt.background.value_or(first.lowColour)));
-        const std::uint32_t above = colourValueOf(rounded(cpt.foreground.value_or(last.highColour)));
-        const std::uint32_t atTop = colourValueOf(rounded(last.highColour));
-        std::size_t s = 0;
-        for (int h = -32768; h <= 32767; ++h) {
-            std::uint32_t value = 0;
-            if (compareWith(h, bottom) < 0) {
-                value = below;
-            } else if (const int againstTop = compareWith(h, top); againstTop >= 0) {
-                value = againstTop > 0 ? above : atTop;
-            } else {
-                // A height on a boundary belongs to the slice above it.
-                while (checkedMul(h, slices[s].den) >= slices[s].highNum) ++s;
-                line = slices[s].line;
-                value = slices[s].valueAt(h);
-            }
-            colours.set(static_cast<std::int16_t>(h), value);
-        }
-    } catch (const FractionOverflow& overflow) {
-        throw ColourFileError(table.fileName, line, overflow.what());
-    }
+    const std::uint32_t other = colourValueOf(cpt.nan ? rounded(*cpt.nan) : Rgb{128, 128, 128});
+    for (int h = -32768; h <= 32767; ++h) colours.set(static_cast<std::int16_t>(h), other);
+    for (const CptCategory& c : cpt.categories)
+        if (c.height.den() == 1 && c.height.num() >= -32768 && c.height.num() <= 32767)
+            colours.set(static_cast<std::int16_t>(c.height.num()), colourValueOf(rounded(c.colour)));
     return colours;
 }
 

@@ -121,6 +121,30 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"GdaldemTextOnTheDatLayout", true, "colours.txt", GdaldemText, {"--size", "1024x512"}, 2, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A name that is no file but one of GMT's master tables takes GMT's table, stretched
+// over the file's extremes as GMT stretches a table named as its own; a file of that
+// name is read as a file.
+TEST(RenderColourTable, GmtNamesTakeGmtsOwnTables) {
+    if (!std::filesystem::is_directory(GmtMasterFolder)) GTEST_SKIP() << GmtMasterFolder << " is missing (gmt-common)";
+    const MapRequest request{fullWideFile(), 0, 0, StartColourScheme};
+    const HeightRange grid = elevationHeightRange(request.elevationFile, settingsFor(request).FileLayout);
+    for (const char* name : {"geo", "SCM/batlow"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        ProcessResult run = runRenderCommand(
+            {"--size", "640x320", "--colours", name, "--output", "map.png", pathArgument(fullWideFile())}, folder.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const HeightColours colours = ColourTableFile::readGmtMaster(*gmtMasterTable(name)).gmtColours(grid);
+        EXPECT_TRUE(sameAsImageFile(expectedMap(request, colours, {}), folder / "map.png"));
+    }
+    TempFolder folder;
+    writeText(folder / "geo", HandCpt);
+    ProcessResult run = runRenderCommand(
+        {"--size", "640x320", "--colours", "geo", "--output", "map.png", pathArgument(fullWideFile())}, folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(sameAsImageFile(expectedMap(request, expectedColours("geo", HandCpt, grid), {}), folder / "map.png"));
+}
+
 struct PassCase {
     const char* name;
     const char* tableName;

@@ -110,6 +110,30 @@ TEST_P(GdaldemColours, AreThoseOfGdaldemAtEveryHeight) {
 
 constexpr HeightRange EveryHeight{-32768, 32767};
 
+// GDAL reads the words of a comment after an entry as numbers ("0 red # sea" as an
+// alpha of 0, "# sea" black) and CR alone as no line end: it is given the entries as
+// checked, and paints what gdaldem paints for the entries without the comments.
+TEST(GdaldemColours, CommentsAndLoneCarriageReturnsDoNotReachGdal) {
+    test::TempFolder folder;
+    const HeightRange grid{-200, 200};
+    writeGrid(folder / "grid.tif", grid);
+    writeText(folder / "plain.txt", "-100 blue\n0 red\n100 white\n");
+    const int count = grid.highest - grid.lowest + 1;
+    const std::vector<Rgb> reference = gdaldemColours(folder / "grid.tif", folder / "plain.txt", folder / "out.tif", count);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(count)) << "gdaldem failed";
+    for (const char* text : {"-100 blue # deep\n0 red # sea\n100 white\n", "-100 blue\r0 red\r100 white\r",
+                             "-100 blue  # deep\r\n0,red,# sea, 7\r\n100 white\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const ColourTableFile table = ColourTableFile::parse("sea.txt", text);
+        const HeightColours ours(gdaldemHeightColours(table.text(), grid.lowest, grid.highest));
+        EXPECT_EQ(ours.rgb(0), (Rgb{255, 0, 0}));
+        int differing = 0;
+        for (int i = 0; i < count; ++i)
+            differing += ours.rgb(static_cast<std::int16_t>(grid.lowest + i)) != reference[static_cast<std::size_t>(i)];
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tables, GdaldemColours,
     testing::Values(

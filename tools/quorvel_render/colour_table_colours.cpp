@@ -36,11 +36,19 @@ std::shared_ptr<const HeightColours> coloursOf(const ColourTableFile& table, Hei
     }
 }
 
+// The file, or when no file has that name, the GMT master table it names.
+ColourTableFile readTable(const std::filesystem::path& tableFile) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(tableFile, error)))
+        if (const auto master = gmtMasterTable(tableFile.string())) return ColourTableFile::readGmtMaster(*master);
+    return ColourTableFile::read(tableFile);
+}
+
 }  // namespace
 
 TableColouring colourTableFor(const std::filesystem::path& tableFile, const std::filesystem::path& elevationPath,
                               std::int16_t layout, bool forKey) {
-    ColourTableFile table = ColourTableFile::read(tableFile);
+    ColourTableFile table = readTable(tableFile);
     // Loading GDAL and its libraries takes longer than anything else here: it goes on
     // while the grid is read.
     std::future<const GeoFunctions*> gdal;
@@ -53,7 +61,7 @@ TableColouring colourTableFor(const std::filesystem::path& tableFile, const std:
 
 std::future<TableColouring> colourTableBeside(const std::filesystem::path& tableFile,
                                               const std::filesystem::path& elevationPath, std::int16_t layout) {
-    ColourTableFile file = ColourTableFile::read(tableFile);
+    ColourTableFile file = readTable(tableFile);
     const bool byGdal = file.format() == ColourFileFormat::GdaldemText;
     auto colour = [table = std::move(file), elevationPath, layout]() mutable {
         const HeightRange grid = gridOf(table, elevationPath, layout, false);

@@ -9,9 +9,11 @@
 namespace quorvel {
 
 // Reads and checks a colour-table file and colours every height with it for the maps
-// of one elevation file (its path and row layout): a GMT table by its own rule, gdaldem
-// text by GDAL, which starts loading on a thread as soon as the file is known to be
-// gdaldem text, beside the read of the grid's extremes. The extremes are those of the
+// of one elevation file (its path and row layout). A name that is no file but names one
+// of GMT's master tables ("geo", "SCM/batlow": gmtMasterTable) takes that table,
+// stretched over the grid as GMT stretches it. A GMT table is coloured by its own rule,
+// gdaldem text by GDAL, which starts loading on a thread as soon as the file is known to
+// be gdaldem text, beside the read of the grid's extremes. The extremes are those of the
 // whole elevation file; they are read when the colours depend on them, or always when
 // forKey (a key's swatches beyond the table depend on them too). Otherwise the range is
 // the whole 16-bit one.

@@ -81,7 +81,7 @@ std::string helpText(const QCommandLineParser& parser) {
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
            "] [--projection NAME] [--centre LONGITUDE] [--scheme " + schemeChoice(StartColourScheme)->name +
-           " | --" + ColourTableCommand.name + " FILE] [--" + ShadedReliefSwitch.name + "] [--grid " +
+           " | --" + ColourTableCommand.name + " FILE|NAME] [--" + ShadedReliefSwitch.name + "] [--grid " +
            names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
@@ -120,8 +120,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption colours(
         QLatin1String(ColourTableCommand.name),
         QStringLiteral("Colours the map with a colour-table file instead of a scheme: a GMT "
-                       "colour palette table (CPT) or gdaldem color-relief colour text."),
-        QStringLiteral("FILE"));
+                       "colour palette table (CPT) or gdaldem color-relief colour text; or "
+                       "with one of GMT's own tables by its name (geo, SCM/batlow), stretched "
+                       "over the grid's heights as GMT stretches it."),
+        QStringLiteral("FILE|NAME"));
     const QCommandLineOption grid(
         QStringLiteral("grid"),
         QString::fromStdString("Lays a " + alternatives(GridSpacings) + " degree grid over the map; may be repeated."),

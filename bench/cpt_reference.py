@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The colour of every 16-bit height under a GMT colour table, worked out on its own in
-exact rational arithmetic, for the tests to hold the program's colours against.
+"""The colour of every 16-bit height under a GMT colour table by two rules worked out on
+their own, for hsv_interpolation_difference.py to weigh one against the other: RGB
+interpolation in exact rational arithmetic, and GMT's HSV interpolation. The program
+itself follows GMT's arithmetic throughout, and its tests hold it against GMT itself.
 
     cpt_reference.py TABLE LOWEST HIGHEST > colours.rgb
 
