@@ -1,3 +1,4 @@
+#include "projection_functions.h"
 #include "render_test_support.h"
 #include "temp_folder.h"
 
@@ -54,6 +55,7 @@ struct PlacementCase {
     std::int16_t meridianMode;
     double firstLongitude;  // of the cell the first column reads
     bool shadedRelief = false;
+    int unsampledRows = 0;  // at the bottom, which the pass never reaches
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -87,6 +89,14 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
     const MapRequest request{input, sizeEntryOfWidth(c.width), c.meridianMode, 2, c.shadedRelief};
     const ImageSurface expectedPicture = referenceMap(request, {});
     EXPECT_TRUE(sameAsImageFile(expectedPicture, png));
+    // Opaque where the pass sampled the grid; the rows it never reached, in the back
+    // colour, transparent.
+    const QImage alpha = QImage(pathArgument(png)).convertToFormat(QImage::Format_Alpha8);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const std::uint8_t* row = alpha.constScanLine(y);
+        const std::uint8_t want = y < alpha.height() - c.unsampledRows ? 0xFF : 0x00;
+        ASSERT_TRUE(std::all_of(row, row + alpha.width(), [&](std::uint8_t a) { return a == want; })) << "row " << y;
+    }
 
     // At the point of a sample, GDAL finds that sample's colour: a pixel in the middle
     // of the picture, and the first one.
@@ -97,7 +107,8 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
                                           QString::number(lat, 'f', 10)})
                 .trimmed()
                 .split('\n');
-        ASSERT_EQ(bands.size(), 3);
+        ASSERT_EQ(bands.size(), 4);
+        EXPECT_EQ(bands[3].trimmed().toUInt(), 0xFFu);
         const std::uint32_t colour = expectedPicture.colourAt(x, y);
         EXPECT_EQ(bands[0].trimmed().toUInt(), colour & 0xFFu) << x << ", " << y;
         EXPECT_EQ(bands[1].trimmed().toUInt(), (colour >> 8) & 0xFFu);
@@ -112,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Wide640HalfTurn", false, 640, 0, -180 + 2159 / 12.0},
                       PlacementCase{"Dat800Identity", true, 800, 1, 0},
                       PlacementCase{"Dat1200HalfTurn", true, 1200, 0, 2159 / 12.0},
-                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0},
+                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0, false, 1},
                       PlacementCase{"Dat1024IdentityShaded", true, 1024, 1, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -121,6 +132,7 @@ struct ProjectedCase {
     const char* centre;
     const char* method;  // as GDAL names it
     const char* proj;    // PROJ's own name
+    WorldProjection kind;
 };
 
 void PrintTo(const ProjectedCase& c, std::ostream* os) { *os << c.projection << " at " << c.centre; }
@@ -178,18 +190,54 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
     const QString prj = QString::fromUtf8(gdalTool("gdalsrsinfo", {"-o", "wkt2", pathArgument(folder / "map.prj")}));
     EXPECT_TRUE(prj.contains(QString(R"(METHOD["%1")").arg(c.method))) << prj.toStdString();
 
-    // The GeoTIFF's pixels are the BMP's.
+    // The GeoTIFF's pixels are the BMP's, transparent exactly where the readout finds
+    // no sample, beyond the world.
     const auto png = folder / "back.png";
     gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "map.tif"), pathArgument(png)});
-    EXPECT_EQ(QImage(pathArgument(png)).convertToFormat(QImage::Format_RGB32),
+    const QImage read(pathArgument(png));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
               QImage(pathArgument(folder / "map.bmp")).convertToFormat(QImage::Format_RGB32));
+    const ProjectedSampling sampling =
+        projectionFunctions().sampleWorld({c.kind, centre}, 800, 400, WideRowLayout);
+    const QImage alpha = read.convertToFormat(QImage::Format_Alpha8);
+    int transparent = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const bool outside = !sampling.sampleAt(x, y);
+            transparent += outside;
+            ASSERT_EQ(alpha.constScanLine(y)[x], outside ? 0x00 : 0xFF) << x << ", " << y;
+        }
+    if (c.kind != WorldProjection::PlateCarree) {
+        EXPECT_GT(transparent, 800 * 400 / 10);
+    }
+
+    // The graticule's dots show wherever they fall, beyond the world's edge too.
+    run = runRenderCommand(QStringList(common) << "--grid" << "30" << "--output" << "grid.tif"
+                                               << pathArgument(fullWideFile()),
+                           folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "grid.tif"), pathArgument(png)});
+    const QImage gridded = QImage(pathArgument(png)).convertToFormat(QImage::Format_ARGB32);
+    const QImage plain = read.convertToFormat(QImage::Format_ARGB32);
+    int dotsOutside = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const bool dot = (gridded.pixel(x, y) & 0xFFFFFFu) != (plain.pixel(x, y) & 0xFFFFFFu);
+            dotsOutside += dot && !sampling.sampleAt(x, y);
+            ASSERT_EQ(qAlpha(gridded.pixel(x, y)), dot ? 0xFF : qAlpha(plain.pixel(x, y))) << x << ", " << y;
+        }
+    if (c.kind == WorldProjection::Robinson) {
+        EXPECT_GT(dotsOutside, 0) << "no dot falls beyond the world";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ProjectedPlacement,
-                         ::testing::Values(ProjectedCase{"robinson", "10.5", "Robinson", "robin"},
-                                           ProjectedCase{"mollweide", "-75", "Mollweide", "moll"},
-                                           ProjectedCase{"equal-earth", "-180", "Equal Earth", "eqearth"},
-                                           ProjectedCase{"plate-carree", "33.25", "Equidistant Cylindrical", "eqc"}),
+                         ::testing::Values(ProjectedCase{"robinson", "10.5", "Robinson", "robin", WorldProjection::Robinson},
+                                           ProjectedCase{"mollweide", "-75", "Mollweide", "moll", WorldProjection::Mollweide},
+                                           ProjectedCase{"equal-earth", "-180", "Equal Earth", "eqearth",
+                                                         WorldProjection::EqualEarth},
+                                           ProjectedCase{"plate-carree", "33.25", "Equidistant Cylindrical", "eqc",
+                                                         WorldProjection::PlateCarree}),
                          [](const auto& info) { return std::string(info.param.proj); });
 
 // A world file and a .prj beside a BMP give GDAL the GeoTIFF's own placement; when the

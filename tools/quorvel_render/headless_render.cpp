@@ -45,7 +45,12 @@ GeoReference placeOf(const MapSettings& settings) {
 }
 
 PixelFormat pixelFormatFor(ImageFileType type) {
-    return type == ImageFileType::Bmp ? PixelFormat::Bgr24 : PixelFormat::Rgb24;
+    switch (type) {
+    case ImageFileType::Bmp: return PixelFormat::Bgr24;
+    case ImageFileType::Png: return PixelFormat::Rgb24;
+    case ImageFileType::GeoTiff: break;
+    }
+    return PixelFormat::Rgba32;
 }
 
 void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
