@@ -27,7 +27,8 @@ std::vector<std::string> render(const fs::path& elevation, const fs::path& pictu
 // The old 640-wide set is made on the disk and its picture kept by a hard link, so that
 // its blocks stay taken once the new one replaces it, as they do while another program
 // still reads it; then a file fills the disk up to the pages left free, and the run asks
-// for the 800-wide set: 235 pages for the picture and one for each world file.
+// for the 800-wide set: 235 pages for the picture and one for each of the three files
+// beside it.
 TEST(WorldFileSet, IsReplacedWholeOrNotAtAllAtEveryFillLevel) {
     if (!isRoot()) GTEST_SKIP() << "mounting a small file system needs root";
     TempFolder folder;
@@ -37,10 +38,10 @@ TEST(WorldFileSet, IsReplacedWholeOrNotAtAllAtEveryFillLevel) {
     ASSERT_EQ(runTool(QUORVEL_RENDER_COMMAND, render(elevation, folder / "new" / "map.bmp", "800x400"), folder.path())
                   .exitCode,
               0);
-    const std::vector<std::string> set{"map.bmp", "map.bpw", "map.prj"};
+    const std::vector<std::string> set{"map.bmp", "map.bmp.aux.xml", "map.bpw", "map.prj"};
 
     bool anyFailed = false, anySucceeded = false;
-    for (const std::uintmax_t pagesLeft : std::initializer_list<std::uintmax_t>{0, 1, 120, 234, 235, 236, 237, 240}) {
+    for (const std::uintmax_t pagesLeft : std::initializer_list<std::uintmax_t>{0, 1, 120, 234, 235, 236, 237, 238, 240}) {
         SCOPED_TRACE(std::to_string(pagesLeft) + " pages left");
         const auto disk = folder / "disk";
         fs::create_directory(disk);
@@ -60,7 +61,8 @@ TEST(WorldFileSet, IsReplacedWholeOrNotAtAllAtEveryFillLevel) {
         const ToolRun run = runTool(QUORVEL_RENDER_COMMAND, render(elevation, disk / "map.bmp", "800x400"),
                                     folder.path());
         EXPECT_EQ(temporariesIn(disk), std::vector<std::string>{});
-        EXPECT_EQ(namesIn(disk), (std::vector<std::string>{"filler", "kept.bmp", "map.bmp", "map.bpw", "map.prj"}));
+        EXPECT_EQ(namesIn(disk), (std::vector<std::string>{"filler", "kept.bmp", "map.bmp", "map.bmp.aux.xml", "map.bpw",
+                                                           "map.prj"}));
         EXPECT_EQ(readBytes(disk / "kept.bmp"), old[0]);
         if (run.exitCode == 0) {
             anySucceeded = true;

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 QString pathArgument(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// Runs one of GDAL's own tools and gives what it printed.
-QByteArray gdalTool(const QString& program, const QStringList& arguments) {
+// Runs one of GDAL's or PROJ's own tools and gives what it printed.
+QByteArray toolOutput(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
@@ -33,13 +33,21 @@ QByteArray gdalTool(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
+// How pyproj, PROJ's Python binding (as many GIS scripts read a .prj), reads a .prj: its
+// EPSG code where it has one, else its projection's method.
+QString pyprojReading(const fs::path& prj) {
+    const char* script = "import sys, pyproj; c = pyproj.CRS.from_wkt(open(sys.argv[1]).read()); "
+                         "print('EPSG:%d' % c.to_epsg() if c.to_epsg() else c.coordinate_operation.method_name)";
+    return QString::fromUtf8(toolOutput("/usr/bin/python3", {"-c", script, pathArgument(prj)}).trimmed());
+}
+
 struct Placement {
     std::array<double, 6> geoTransform;
     QString wkt;
 };
 
 Placement placementOf(const fs::path& picture) {
-    const QJsonObject info = QJsonDocument::fromJson(gdalTool("gdalinfo", {"-json", pathArgument(picture)})).object();
+    const QJsonObject info = QJsonDocument::fromJson(toolOutput("gdalinfo", {"-json", pathArgument(picture)})).object();
     Placement placement{};
     const QJsonArray transform = info.value("geoTransform").toArray();
     EXPECT_EQ(transform.size(), 6) << picture;
@@ -85,7 +93,7 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
 
     // GDAL's own reading of the pixels, as a PNG, against the core's picture.
     const auto png = folder / "back.png";
-    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
+    toolOutput("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
     const MapRequest request{input, sizeEntryOfWidth(c.width), c.meridianMode, 2, c.shadedRelief};
     const ImageSurface expectedPicture = referenceMap(request, {});
     EXPECT_TRUE(sameAsImageFile(expectedPicture, png));
@@ -103,7 +111,7 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
     for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width / 4 + 3, c.width / 8 + 5}}) {
         const double lon = expected[0] + (x + 0.5) * pixel, lat = expected[3] - (y + 0.5) * pixel;
         const QList<QByteArray> bands =
-            gdalTool("gdallocationinfo", {"-valonly", "-geoloc", pathArgument(tif), QString::number(lon, 'f', 10),
+            toolOutput("gdallocationinfo", {"-valonly", "-geoloc", pathArgument(tif), QString::number(lon, 'f', 10),
                                           QString::number(lat, 'f', 10)})
                 .trimmed()
                 .split('\n');
@@ -169,10 +177,14 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"map.bmp", "map.bpw", "map.prj", "map.tif"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"map.bmp", "map.bmp.aux.xml", "map.bpw", "map.prj", "map.tif"}));
 
+    // The GeoTIFF and, from the sidecar beside it, the BMP name the projection to GDAL;
+    // the .prj names it to pyproj.
     const Placement tif = placementOf(folder / "map.tif"), bmp = placementOf(folder / "map.bmp");
-    EXPECT_TRUE(tif.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << tif.wkt.toStdString();
+    for (const Placement& file : {tif, bmp})
+        EXPECT_TRUE(file.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << file.wkt.toStdString();
+    EXPECT_EQ(pyprojReading(folder / "map.prj"), c.method);
     const QRegularExpressionMatch meridian =
         QRegularExpression(R"re(PARAMETER\["Longitude of natural origin",([-0-9.e]+))re").match(tif.wkt);
     ASSERT_TRUE(meridian.hasMatch()) << tif.wkt.toStdString();
@@ -187,13 +199,13 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
         EXPECT_NEAR(bmp.geoTransform[i], tif.geoTransform[i], 1e-9 * std::abs(expected[1])) << i;
     }
     // The .prj names the same projection, as GDAL reads it.
-    const QString prj = QString::fromUtf8(gdalTool("gdalsrsinfo", {"-o", "wkt2", pathArgument(folder / "map.prj")}));
+    const QString prj = QString::fromUtf8(toolOutput("gdalsrsinfo", {"-o", "wkt2", pathArgument(folder / "map.prj")}));
     EXPECT_TRUE(prj.contains(QString(R"(METHOD["%1")").arg(c.method))) << prj.toStdString();
 
     // The GeoTIFF's pixels are the BMP's, transparent exactly where the readout finds
     // no sample, beyond the world.
     const auto png = folder / "back.png";
-    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "map.tif"), pathArgument(png)});
+    toolOutput("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "map.tif"), pathArgument(png)});
     const QImage read(pathArgument(png));
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
               QImage(pathArgument(folder / "map.bmp")).convertToFormat(QImage::Format_RGB32));
@@ -216,7 +228,7 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
                                                << pathArgument(fullWideFile()),
                            folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "grid.tif"), pathArgument(png)});
+    toolOutput("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "grid.tif"), pathArgument(png)});
     const QImage gridded = QImage(pathArgument(png)).convertToFormat(QImage::Format_ARGB32);
     const QImage plain = read.convertToFormat(QImage::Format_ARGB32);
     int dotsOutside = 0;
@@ -240,8 +252,8 @@ INSTANTIATE_TEST_SUITE_P(Maps, ProjectedPlacement,
                                                          WorldProjection::PlateCarree}),
                          [](const auto& info) { return std::string(info.param.proj); });
 
-// A world file and a .prj beside a BMP give GDAL the GeoTIFF's own placement; when the
-// picture cannot be made, neither is written.
+// A world file, a .prj and GDAL's sidecar beside a BMP give GDAL the GeoTIFF's own
+// placement; when the picture cannot be made, none is written.
 TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
     TempFolder folder;
     const QStringList common{"--size", "1024x512", "--centre", "0"};
@@ -254,18 +266,23 @@ TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
     EXPECT_TRUE(fs::exists(folder / "map.prj"));
     const Placement tif = placementOf(folder / "map.tif"), bmp = placementOf(folder / "map.bmp");
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(bmp.geoTransform[i], tif.geoTransform[i], 1e-12) << i;
-    // The .prj names the same coordinate system, as GDAL identifies it.
-    EXPECT_EQ(gdalTool("gdalsrsinfo", {"-o", "epsg", pathArgument(folder / "map.prj")}).trimmed(), "EPSG:4326");
+    // GDAL finds the GeoTIFF's system beside the BMP, in its sidecar; the .prj names the
+    // same, as GDAL and pyproj identify it.
+    EXPECT_TRUE(bmp.wkt.contains(R"(ID["EPSG",4326])")) << bmp.wkt.toStdString();
+    EXPECT_EQ(toolOutput("gdalsrsinfo", {"-o", "epsg", pathArgument(folder / "map.prj")}).trimmed(), "EPSG:4326");
+    EXPECT_EQ(pyprojReading(folder / "map.prj"), "EPSG:4326");
 
     run = runRenderCommand({"--world-file", "--output", "lost.png", "missing.raw"}, folder.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(fs::exists(folder / "lost.png"));
     EXPECT_FALSE(fs::exists(folder / "lost.pgw"));
     EXPECT_FALSE(fs::exists(folder / "lost.prj"));
+    EXPECT_FALSE(fs::exists(folder / "lost.png.aux.xml"));
 }
 
 // The world file's and the .prj file's names come from the picture's: beside a name
-// that is only an extension too, and in the extension's case.
+// that is only an extension too, and in the extension's case; GDAL's sidecar is the
+// picture's name and ".aux.xml".
 TEST(WorldFile, NamesFollowThePicture) {
     TempFolder folder;
     fs::create_directory(folder / "sub");
@@ -273,9 +290,10 @@ TEST(WorldFile, NamesFollowThePicture) {
         const char* picture;
         std::vector<std::string> made;  // in the picture's folder
     } cases[] = {
-        {".png", {".pgw", ".png", ".prj"}},
-        {"sub/.bmp", {".bmp", ".bpw", ".prj"}},
-        {"MAP.PNG", {"MAP.PGW", "MAP.PNG", "MAP.PRJ"}},
+        {".png", {".pgw", ".png", ".png.aux.xml", ".prj"}},
+        {"sub/.bmp", {".bmp", ".bmp.aux.xml", ".bpw", ".prj"}},
+        // GDAL looks for its sidecar by this name only.
+        {"MAP.PNG", {"MAP.PGW", "MAP.PNG", "MAP.PNG.aux.xml", "MAP.PRJ"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -290,6 +308,14 @@ TEST(WorldFile, NamesFollowThePicture) {
             if (entry.is_regular_file()) made.push_back(entry.path().filename().string());
         std::sort(made.begin(), made.end());
         EXPECT_EQ(made, c.made);
+        // GDAL finds the sidecar by that name.
+        const QString wkt = QJsonDocument::fromJson(toolOutput("gdalinfo", {"-json", pathArgument(picture)}))
+                                .object()
+                                .value("coordinateSystem")
+                                .toObject()
+                                .value("wkt")
+                                .toString();
+        EXPECT_TRUE(wkt.contains(R"(ID["EPSG",4326])")) << wkt.toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "geotiff_writer.h"
 #include "picture_test_support.h"
 #include "png_writer.h"
+#include "world_projection.h"
 
 #include "temp_folder.h"
 
@@ -144,11 +145,54 @@ TEST(GeoTiffWriter, KeepsThePicturesAlphaApartFromItsColours) {
 }
 
 // The plate carree maps' system, known without GDAL, is what GDAL writes for EPSG:4326,
-// in GeoTIFF keys and in a .prj file.
+// in GeoTIFF keys, in a .prj file and in the sidecar of a PNG.
 TEST(GeoTiffWriter, TheGeographicSystemIsGdals) {
     const GeoReference gdals{WholeEarth.geoTransform, "EPSG:4326"};
     EXPECT_TRUE(geographicGeoTiffKeys() == geoTiffKeysOf(gdals));
     EXPECT_EQ(geographicEsriWkt(), esriWkt(gdals));
+    EXPECT_EQ(geographicPamXml(), pamSystemXml(gdals));
+}
+
+// The system of the sidecar beside a PNG or BMP as GDAL itself writes it there, for the
+// plate carree maps' and each projection's: GDAL's PNG driver, given a picture with the
+// system, leaves a sidecar that holds it in the same words (with the geotransform, which
+// the world file holds instead).
+TEST(GeoTiffWriter, TheSidecarsSystemIsGdals) {
+    GDALAllRegister();
+    const std::array<double, 6> transform{-1000.5, 25.0, 0.0, 5000.25, 0.0, -25.0};
+    for (const GeoReference& reference :
+         {GeoReference{transform, "EPSG:4326"}, projectedReference({WorldProjection::Robinson, 10.5}, transform),
+          projectedReference({WorldProjection::Mollweide, -75}, transform),
+          projectedReference({WorldProjection::EqualEarth, 180}, transform),
+          projectedReference({WorldProjection::PlateCarree, 33.25}, transform)}) {
+        const std::string ours = pamSystemXml(reference);
+        SCOPED_TRACE(ours);
+        const std::string name = "/vsimem/sidecar-test.png";
+        {
+            Dataset memory(GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 4, 2, 3, GDT_Byte, nullptr));
+            ASSERT_TRUE(memory);
+            OGRSpatialReference system;
+            ASSERT_EQ(system.SetFromUserInput(reference.crs.c_str()), OGRERR_NONE);
+            system.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            std::array<double, 6> t = transform;
+            ASSERT_EQ(memory->SetSpatialRef(&system), CE_None);
+            ASSERT_EQ(memory->SetGeoTransform(t.data()), CE_None);
+            Dataset png(GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(name.c_str(), memory.get(), FALSE,
+                                                                                  nullptr, nullptr, nullptr));
+            ASSERT_TRUE(png);
+        }
+        vsi_l_offset size = 0;
+        GByte* sidecar = VSIGetMemFileBuffer((name + ".aux.xml").c_str(), &size, FALSE);
+        ASSERT_NE(sidecar, nullptr) << "GDAL wrote no sidecar";
+        const std::string gdals(reinterpret_cast<const char*>(sidecar), size);
+        VSIUnlink((name + ".aux.xml").c_str());
+        VSIUnlink(name.c_str());
+        // Ours is GDAL's first two lines and its last.
+        const std::size_t srsEnd = gdals.find("</SRS>\n");
+        ASSERT_NE(srsEnd, std::string::npos) << gdals;
+        EXPECT_EQ(ours, gdals.substr(0, srsEnd + 7) + "</PAMDataset>\n") << gdals;
+        EXPECT_TRUE(gdals.ends_with("</PAMDataset>\n")) << gdals;
+    }
 }
 
 // Every strip height and level, strips that do not line up with the picture's height or

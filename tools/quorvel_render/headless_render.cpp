@@ -80,8 +80,9 @@ std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) 
     const std::string& name = options.output.native();
     const std::string stem = name.substr(0, name.size() - 4), extension = name.substr(name.size() - 4);
     const bool upper = std::isupper(static_cast<unsigned char>(extension[3])) != 0;
+    // GDAL looks for its sidecar by that name only, whatever the picture's case.
     return {options.output, stem + extension.substr(0, 2) + extension[3] + (upper ? "W" : "w"),
-            stem + (upper ? ".PRJ" : ".prj")};
+            stem + (upper ? ".PRJ" : ".prj"), name + ".aux.xml"};
 }
 
 std::vector<std::string> worldFileTexts(const MapSettings& settings) {
@@ -91,7 +92,8 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     char text[256];
     std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    return {text, (systemNeedsGdal(settings) ? geoFunctions().esriWkt(place) : geographicEsriWkt()) + std::string("\n")};
+    if (!systemNeedsGdal(settings)) return {text, geographicEsriWkt() + std::string("\n"), geographicPamXml()};
+    return {text, geoFunctions().esriWkt(place) + "\n", geoFunctions().pamSystemXml(place)};
 }
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
