@@ -1,12 +1,20 @@
 // A picture and its world files on a disk that fills up part way through the set: at no
-// fill level may the new picture stand beside the old world file.
+// fill level may the new picture stand beside the old world file. And a file of the set
+// that cannot be written, or is a file the map is made from: refused, by its own name,
+// before anything is drawn.
 #include "mounted_folder.h"
 #include "temp_folder.h"
 #include "tool_run.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
 
 namespace quorvel::test {
 namespace {
@@ -76,6 +84,59 @@ TEST(WorldFileSet, IsReplacedWholeOrNotAtAllAtEveryFillLevel) {
     }
     EXPECT_TRUE(anyFailed && anySucceeded) << "the levels no longer span a full and a roomy disk";
 }
+
+// Every name in folder, with a regular file's bytes.
+std::map<std::string, std::optional<std::vector<std::uint8_t>>> contentsOf(const fs::path& folder) {
+    std::map<std::string, std::optional<std::vector<std::uint8_t>>> contents;
+    for (const auto& name : namesIn(folder)) {
+        const fs::path file = folder / name;
+        contents[name] = fs::is_regular_file(fs::symlink_status(file)) ? std::optional(readBytes(file)) : std::nullopt;
+    }
+    return contents;
+}
+
+struct RefusedSet {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // what stands in the folder before the run
+    std::vector<std::string> arguments;         // before the elevation file; names are in the folder
+    const char* message;                        // after "quorvel-render: ", the folder for {}
+};
+
+void PrintTo(const RefusedSet& c, std::ostream* os) { *os << c.name; }
+
+const RefusedSet refusedSets[] = {
+    {"WorldFileIsAFolder", [](const fs::path& f) { fs::create_directory(f / "map.pgw"); },
+     {"--world-file", "--output", "map.png"}, "{}/map.pgw: it is a folder, not a regular file"},
+    {"PrjIsAFifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "map.prj").c_str(), 0600), 0); },
+     {"--world-file", "--output", "map.png"}, "{}/map.prj: it is a FIFO, not a regular file"},
+    {"SidecarIsAFolder", [](const fs::path& f) { fs::create_directory(f / "map.bmp.aux.xml"); },
+     {"--world-file", "--output", "map.bmp"}, "{}/map.bmp.aux.xml: it is a folder, not a regular file"},
+};
+
+class RefusedSets : public ::testing::TestWithParam<RefusedSet> {};
+
+// The run names the file that is wrong, not the picture, and leaves every file as it was.
+TEST_P(RefusedSets, NameTheFileAndLeaveEveryFileAsItWas) {
+    const RefusedSet& c = GetParam();
+    TempFolder folder;
+    writeElevationFile(folder / "etopo5.raw", false, 2160, [](int record, int cell) { return (record + cell) % 3000; });
+    c.make(folder.path());
+    const auto before = contentsOf(folder.path());
+    std::vector<std::string> arguments{"--size", "640x320"};
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(argument.starts_with("--") ? argument : (folder / argument).string());
+    arguments.push_back((folder / "etopo5.raw").string());
+    const ToolRun run = runTool(QUORVEL_RENDER_COMMAND, arguments, folder.path());
+    EXPECT_FALSE(run.timedOut) << "the run hung";
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string message = std::regex_replace(c.message, std::regex("\\{\\}"), folder.path().string());
+    EXPECT_EQ(run.err.rfind("quorvel-render: " + message, 0), 0u) << run.err;
+    EXPECT_TRUE(contentsOf(folder.path()) == before);
+    EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedSets, ::testing::ValuesIn(refusedSets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorvel::test

@@ -104,13 +104,17 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
     const auto files = outputFilesFor(options);
     try {
         // Before the drawing, which would otherwise be lost: a picture that replaced the
-        // elevation file would lose the user's data, and one that cannot be written
-        // would be found only at the end.
+        // elevation file would lose the user's data, and a file of the set that cannot be
+        // written would be found only at the end; it is named by itself.
         for (const auto& file : files) {
             if (sameFile(file, options.map.elevationFile))
                 return failed(file, "it is " + options.map.elevationFile.string() +
                                         " itself, the elevation file the map is drawn from; give another name");
-            ReplacingFile::check(file);
+            try {
+                ReplacingFile::check(file);
+            } catch (const FileError& failure) {
+                throw FileError(failure.cause(), failure.what(), file);
+            }
         }
         MapSettings settings = settingsFor(options.map);
         // A table file's colours are made before the rows: GDAL, which gdaldem text
