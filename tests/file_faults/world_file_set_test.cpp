@@ -104,6 +104,12 @@ struct RefusedSet {
 
 void PrintTo(const RefusedSet& c, std::ostream* os) { *os << c.name; }
 
+// A GMT table of one slice, which the run would read were it not refused first.
+void colourTable(const fs::path& file) {
+    const std::string table = "0 blue 1000 white\n";
+    writeBytes(file, std::vector<std::uint8_t>(table.begin(), table.end()));
+}
+
 const RefusedSet refusedSets[] = {
     {"WorldFileIsAFolder", [](const fs::path& f) { fs::create_directory(f / "map.pgw"); },
      {"--world-file", "--output", "map.png"}, "{}/map.pgw: it is a folder, not a regular file"},
@@ -111,6 +117,24 @@ const RefusedSet refusedSets[] = {
      {"--world-file", "--output", "map.png"}, "{}/map.prj: it is a FIFO, not a regular file"},
     {"SidecarIsAFolder", [](const fs::path& f) { fs::create_directory(f / "map.bmp.aux.xml"); },
      {"--world-file", "--output", "map.bmp"}, "{}/map.bmp.aux.xml: it is a folder, not a regular file"},
+    {"PictureIsTheColourTable", [](const fs::path& f) { colourTable(f / "t.png"); },
+     {"--colours", "t.png", "--output", "t.png"}, "{}/t.png: it is {}/t.png itself, the colour table the map is coloured by"},
+    {"PrjIsTheColourTable", [](const fs::path& f) { colourTable(f / "m.prj"); },
+     {"--colours", "m.prj", "--world-file", "--output", "m.png"},
+     "{}/m.prj: it is {}/m.prj itself, the colour table the map is coloured by; give another name"},
+    {"PictureIsAHardLinkToTheColourTable",
+     [](const fs::path& f) {
+         colourTable(f / "table.cpt");
+         fs::create_hard_link(f / "table.cpt", f / "map.png");
+     },
+     {"--colours", "table.cpt", "--output", "map.png"}, "{}/map.png: it is {}/table.cpt itself, the colour table"},
+    {"SidecarIsALinkToTheColourTable",
+     [](const fs::path& f) {
+         colourTable(f / "table.cpt");
+         fs::create_symlink("table.cpt", f / "map.png.aux.xml");
+     },
+     {"--colours", "table.cpt", "--world-file", "--output", "map.png"},
+     "{}/map.png.aux.xml: it is {}/table.cpt itself, the colour table"},
 };
 
 class RefusedSets : public ::testing::TestWithParam<RefusedSet> {};

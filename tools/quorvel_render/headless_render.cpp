@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -103,13 +104,16 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
     };
     const auto files = outputFilesFor(options);
     try {
-        // Before the drawing, which would otherwise be lost: a picture that replaced the
-        // elevation file would lose the user's data, and a file of the set that cannot be
-        // written would be found only at the end; it is named by itself.
+        // Before the drawing, which would otherwise be lost: a file of the set that
+        // replaced a file the map is made from would lose the user's data, and one that
+        // cannot be written would be found only at the end. Each is named by itself.
+        const std::pair<const std::filesystem::path&, const char*> inputs[] = {
+            {options.map.elevationFile, "the elevation file the map is drawn from"},
+            {options.map.colourTable, "the colour table the map is coloured by"}};
         for (const auto& file : files) {
-            if (sameFile(file, options.map.elevationFile))
-                return failed(file, "it is " + options.map.elevationFile.string() +
-                                        " itself, the elevation file the map is drawn from; give another name");
+            for (const auto& [input, role] : inputs)
+                if (!input.empty() && sameFile(file, input))
+                    return failed(file, "it is " + input.string() + " itself, " + role + "; give another name");
             try {
                 ReplacingFile::check(file);
             } catch (const FileError& failure) {
