@@ -31,7 +31,7 @@ std::vector<std::string> renderArguments(const fs::path& folder, const char* siz
             (folder / "etopo5.raw").string()};
 }
 
-const std::vector<std::string> SetNames{"map.bmp", "map.bpw", "map.prj"};
+const std::vector<std::string> SetNames{"map.bmp", "map.bmp.aux.xml", "map.bpw", "map.prj"};
 
 struct Interruption {
     const char* name;
@@ -170,12 +170,13 @@ TEST(HalfRenamedSet, SaysWhichFilesWereReplaced) {
     EXPECT_NE(run.err.find("quorvel-render: " + (out / "map.bpw").string() +
                            ": cannot put the new file in place: Input/output error; already replaced: " +
                            (out / "map.bmp").string() + "; not replaced: " + (out / "map.bpw").string() + " " +
-                           (out / "map.prj").string()),
+                           (out / "map.prj").string() + " " + (out / "map.bmp.aux.xml").string()),
               std::string::npos)
         << run.err;
     EXPECT_NE(readBytes(out / "map.bmp"), OldBytes);
     EXPECT_EQ(readBytes(out / "map.bpw"), OldBytes);
     EXPECT_EQ(readBytes(out / "map.prj"), OldBytes);
+    EXPECT_EQ(readBytes(out / "map.bmp.aux.xml"), OldBytes);
     EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
 }
 

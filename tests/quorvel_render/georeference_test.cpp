@@ -1,3 +1,4 @@
+#include "projection_functions.h"
 #include "render_test_support.h"
 #include "temp_folder.h"
 
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 
 QString pathArgument(const fs::path& path) { return QString::fromStdString(path.string()); }
 
-// Runs one of GDAL's own tools and gives what it printed.
-QByteArray gdalTool(const QString& program, const QStringList& arguments) {
+// Runs one of GDAL's or PROJ's own tools and gives what it printed.
+QByteArray toolOutput(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
@@ -32,13 +33,21 @@ QByteArray gdalTool(const QString& program, const QStringList& arguments) {
     return process.readAllStandardOutput();
 }
 
+// How pyproj, PROJ's Python binding (as many GIS scripts read a .prj), reads a .prj: its
+// EPSG code where it has one, else its projection's method.
+QString pyprojReading(const fs::path& prj) {
+    const char* script = "import sys, pyproj; c = pyproj.CRS.from_wkt(open(sys.argv[1]).read()); "
+                         "print('EPSG:%d' % c.to_epsg() if c.to_epsg() else c.coordinate_operation.method_name)";
+    return QString::fromUtf8(toolOutput("/usr/bin/python3", {"-c", script, pathArgument(prj)}).trimmed());
+}
+
 struct Placement {
     std::array<double, 6> geoTransform;
     QString wkt;
 };
 
 Placement placementOf(const fs::path& picture) {
-    const QJsonObject info = QJsonDocument::fromJson(gdalTool("gdalinfo", {"-json", pathArgument(picture)})).object();
+    const QJsonObject info = QJsonDocument::fromJson(toolOutput("gdalinfo", {"-json", pathArgument(picture)})).object();
     Placement placement{};
     const QJsonArray transform = info.value("geoTransform").toArray();
     EXPECT_EQ(transform.size(), 6) << picture;
@@ -54,6 +63,7 @@ struct PlacementCase {
     std::int16_t meridianMode;
     double firstLongitude;  // of the cell the first column reads
     bool shadedRelief = false;
+    int unsampledRows = 0;  // at the bottom, which the pass never reaches
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
@@ -83,21 +93,30 @@ TEST_P(GeoTiffPlacement, PlacesTheMapAndHoldsItsPixels) {
 
     // GDAL's own reading of the pixels, as a PNG, against the core's picture.
     const auto png = folder / "back.png";
-    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
+    toolOutput("gdal_translate", {"-q", "-of", "PNG", pathArgument(tif), pathArgument(png)});
     const MapRequest request{input, sizeEntryOfWidth(c.width), c.meridianMode, 2, c.shadedRelief};
     const ImageSurface expectedPicture = referenceMap(request, {});
     EXPECT_TRUE(sameAsImageFile(expectedPicture, png));
+    // Opaque where the pass sampled the grid; the rows it never reached, in the back
+    // colour, transparent.
+    const QImage alpha = QImage(pathArgument(png)).convertToFormat(QImage::Format_Alpha8);
+    for (int y = 0; y < alpha.height(); ++y) {
+        const std::uint8_t* row = alpha.constScanLine(y);
+        const std::uint8_t want = y < alpha.height() - c.unsampledRows ? 0xFF : 0x00;
+        ASSERT_TRUE(std::all_of(row, row + alpha.width(), [&](std::uint8_t a) { return a == want; })) << "row " << y;
+    }
 
     // At the point of a sample, GDAL finds that sample's colour: a pixel in the middle
     // of the picture, and the first one.
     for (auto [x, y] : {std::pair{0, 0}, std::pair{c.width / 4 + 3, c.width / 8 + 5}}) {
         const double lon = expected[0] + (x + 0.5) * pixel, lat = expected[3] - (y + 0.5) * pixel;
         const QList<QByteArray> bands =
-            gdalTool("gdallocationinfo", {"-valonly", "-geoloc", pathArgument(tif), QString::number(lon, 'f', 10),
+            toolOutput("gdallocationinfo", {"-valonly", "-geoloc", pathArgument(tif), QString::number(lon, 'f', 10),
                                           QString::number(lat, 'f', 10)})
                 .trimmed()
                 .split('\n');
-        ASSERT_EQ(bands.size(), 3);
+        ASSERT_EQ(bands.size(), 4);
+        EXPECT_EQ(bands[3].trimmed().toUInt(), 0xFFu);
         const std::uint32_t colour = expectedPicture.colourAt(x, y);
         EXPECT_EQ(bands[0].trimmed().toUInt(), colour & 0xFFu) << x << ", " << y;
         EXPECT_EQ(bands[1].trimmed().toUInt(), (colour >> 8) & 0xFFu);
@@ -114,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // and its 0 map starts 5' west of 180W, as GIS tools lay it.
                       PlacementCase{"Dat800Identity", true, 800, 0, 0},
                       PlacementCase{"Dat1200HalfTurn", true, 1200, 1, 2159 / 12.0 - 360},
-                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0},
+                      PlacementCase{"Wide4320HalfTurn", false, 4320, 0, -180 + 2159 / 12.0, false, 1},
                       PlacementCase{"Dat1024IdentityShaded", true, 1024, 0, 0, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -123,6 +142,7 @@ struct ProjectedCase {
     const char* centre;
     const char* method;  // as GDAL names it
     const char* proj;    // PROJ's own name
+    WorldProjection kind;
 };
 
 void PrintTo(const ProjectedCase& c, std::ostream* os) { *os << c.projection << " at " << c.centre; }
@@ -159,10 +179,14 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"map.bmp", "map.bpw", "map.prj", "map.tif"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"map.bmp", "map.bmp.aux.xml", "map.bpw", "map.prj", "map.tif"}));
 
+    // The GeoTIFF and, from the sidecar beside it, the BMP name the projection to GDAL;
+    // the .prj names it to pyproj.
     const Placement tif = placementOf(folder / "map.tif"), bmp = placementOf(folder / "map.bmp");
-    EXPECT_TRUE(tif.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << tif.wkt.toStdString();
+    for (const Placement& file : {tif, bmp})
+        EXPECT_TRUE(file.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << file.wkt.toStdString();
+    EXPECT_EQ(pyprojReading(folder / "map.prj"), c.method);
     const QRegularExpressionMatch meridian =
         QRegularExpression(R"re(PARAMETER\["Longitude of natural origin",([-0-9.e]+))re").match(tif.wkt);
     ASSERT_TRUE(meridian.hasMatch()) << tif.wkt.toStdString();
@@ -179,25 +203,61 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
         EXPECT_NEAR(bmp.geoTransform[i], tif.geoTransform[i], 1e-9 * std::abs(expected[1])) << i;
     }
     // The .prj names the same projection, as GDAL reads it.
-    const QString prj = QString::fromUtf8(gdalTool("gdalsrsinfo", {"-o", "wkt2", pathArgument(folder / "map.prj")}));
+    const QString prj = QString::fromUtf8(toolOutput("gdalsrsinfo", {"-o", "wkt2", pathArgument(folder / "map.prj")}));
     EXPECT_TRUE(prj.contains(QString(R"(METHOD["%1")").arg(c.method))) << prj.toStdString();
 
-    // The GeoTIFF's pixels are the BMP's.
+    // The GeoTIFF's pixels are the BMP's, transparent exactly where the readout finds
+    // no sample, beyond the world.
     const auto png = folder / "back.png";
-    gdalTool("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "map.tif"), pathArgument(png)});
-    EXPECT_EQ(QImage(pathArgument(png)).convertToFormat(QImage::Format_RGB32),
+    toolOutput("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "map.tif"), pathArgument(png)});
+    const QImage read(pathArgument(png));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
               QImage(pathArgument(folder / "map.bmp")).convertToFormat(QImage::Format_RGB32));
+    const ProjectedSampling sampling =
+        projectionFunctions().sampleWorld({c.kind, centre}, 800, 400, WideRowLayout);
+    const QImage alpha = read.convertToFormat(QImage::Format_Alpha8);
+    int transparent = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const bool outside = !sampling.sampleAt(x, y);
+            transparent += outside;
+            ASSERT_EQ(alpha.constScanLine(y)[x], outside ? 0x00 : 0xFF) << x << ", " << y;
+        }
+    if (c.kind != WorldProjection::PlateCarree) {
+        EXPECT_GT(transparent, 800 * 400 / 10);
+    }
+
+    // The graticule's dots show wherever they fall, beyond the world's edge too.
+    run = runRenderCommand(QStringList(common) << "--grid" << "30" << "--output" << "grid.tif"
+                                               << pathArgument(fullWideFile()),
+                           folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    toolOutput("gdal_translate", {"-q", "-of", "PNG", pathArgument(folder / "grid.tif"), pathArgument(png)});
+    const QImage gridded = QImage(pathArgument(png)).convertToFormat(QImage::Format_ARGB32);
+    const QImage plain = read.convertToFormat(QImage::Format_ARGB32);
+    int dotsOutside = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 800; ++x) {
+            const bool dot = (gridded.pixel(x, y) & 0xFFFFFFu) != (plain.pixel(x, y) & 0xFFFFFFu);
+            dotsOutside += dot && !sampling.sampleAt(x, y);
+            ASSERT_EQ(qAlpha(gridded.pixel(x, y)), dot ? 0xFF : qAlpha(plain.pixel(x, y))) << x << ", " << y;
+        }
+    if (c.kind == WorldProjection::Robinson) {
+        EXPECT_GT(dotsOutside, 0) << "no dot falls beyond the world";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Maps, ProjectedPlacement,
-                         ::testing::Values(ProjectedCase{"robinson", "10.5", "Robinson", "robin"},
-                                           ProjectedCase{"mollweide", "-75", "Mollweide", "moll"},
-                                           ProjectedCase{"equal-earth", "-180", "Equal Earth", "eqearth"},
-                                           ProjectedCase{"plate-carree", "33.25", "Equidistant Cylindrical", "eqc"}),
+                         ::testing::Values(ProjectedCase{"robinson", "10.5", "Robinson", "robin", WorldProjection::Robinson},
+                                           ProjectedCase{"mollweide", "-75", "Mollweide", "moll", WorldProjection::Mollweide},
+                                           ProjectedCase{"equal-earth", "-180", "Equal Earth", "eqearth",
+                                                         WorldProjection::EqualEarth},
+                                           ProjectedCase{"plate-carree", "33.25", "Equidistant Cylindrical", "eqc",
+                                                         WorldProjection::PlateCarree}),
                          [](const auto& info) { return std::string(info.param.proj); });
 
-// A world file and a .prj beside a BMP give GDAL the GeoTIFF's own placement; when the
-// picture cannot be made, neither is written.
+// A world file, a .prj and GDAL's sidecar beside a BMP give GDAL the GeoTIFF's own
+// placement; when the picture cannot be made, none is written.
 TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
     TempFolder folder;
     const QStringList common{"--size", "1024x512", "--centre", "0"};
@@ -210,18 +270,23 @@ TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
     EXPECT_TRUE(fs::exists(folder / "map.prj"));
     const Placement tif = placementOf(folder / "map.tif"), bmp = placementOf(folder / "map.bmp");
     for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(bmp.geoTransform[i], tif.geoTransform[i], 1e-12) << i;
-    // The .prj names the same coordinate system, as GDAL identifies it.
-    EXPECT_EQ(gdalTool("gdalsrsinfo", {"-o", "epsg", pathArgument(folder / "map.prj")}).trimmed(), "EPSG:4326");
+    // GDAL finds the GeoTIFF's system beside the BMP, in its sidecar; the .prj names the
+    // same, as GDAL and pyproj identify it.
+    EXPECT_TRUE(bmp.wkt.contains(R"(ID["EPSG",4326])")) << bmp.wkt.toStdString();
+    EXPECT_EQ(toolOutput("gdalsrsinfo", {"-o", "epsg", pathArgument(folder / "map.prj")}).trimmed(), "EPSG:4326");
+    EXPECT_EQ(pyprojReading(folder / "map.prj"), "EPSG:4326");
 
     run = runRenderCommand({"--world-file", "--output", "lost.png", "missing.raw"}, folder.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(fs::exists(folder / "lost.png"));
     EXPECT_FALSE(fs::exists(folder / "lost.pgw"));
     EXPECT_FALSE(fs::exists(folder / "lost.prj"));
+    EXPECT_FALSE(fs::exists(folder / "lost.png.aux.xml"));
 }
 
 // The world file's and the .prj file's names come from the picture's: beside a name
-// that is only an extension too, and in the extension's case.
+// that is only an extension too, and in the extension's case; GDAL's sidecar is the
+// picture's name and ".aux.xml".
 TEST(WorldFile, NamesFollowThePicture) {
     TempFolder folder;
     fs::create_directory(folder / "sub");
@@ -229,9 +294,10 @@ TEST(WorldFile, NamesFollowThePicture) {
         const char* picture;
         std::vector<std::string> made;  // in the picture's folder
     } cases[] = {
-        {".png", {".pgw", ".png", ".prj"}},
-        {"sub/.bmp", {".bmp", ".bpw", ".prj"}},
-        {"MAP.PNG", {"MAP.PGW", "MAP.PNG", "MAP.PRJ"}},
+        {".png", {".pgw", ".png", ".png.aux.xml", ".prj"}},
+        {"sub/.bmp", {".bmp", ".bmp.aux.xml", ".bpw", ".prj"}},
+        // GDAL looks for its sidecar by this name only.
+        {"MAP.PNG", {"MAP.PGW", "MAP.PNG", "MAP.PNG.aux.xml", "MAP.PRJ"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.picture);
@@ -246,6 +312,14 @@ TEST(WorldFile, NamesFollowThePicture) {
             if (entry.is_regular_file()) made.push_back(entry.path().filename().string());
         std::sort(made.begin(), made.end());
         EXPECT_EQ(made, c.made);
+        // GDAL finds the sidecar by that name.
+        const QString wkt = QJsonDocument::fromJson(toolOutput("gdalinfo", {"-json", pathArgument(picture)}))
+                                .object()
+                                .value("coordinateSystem")
+                                .toObject()
+                                .value("wkt")
+                                .toString();
+        EXPECT_TRUE(wkt.contains(R"(ID["EPSG",4326])")) << wkt.toStdString();
     }
 }
 

@@ -6,15 +6,21 @@
 #include "geotiff_writer.h"
 #include "picture_test_support.h"
 #include "png_writer.h"
+#include "world_projection.h"
+
+#include "temp_folder.h"
 
 #include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 
 namespace quorvel::test {
@@ -42,17 +48,20 @@ public:
     GDALDataset* operator->() const { return dataset_.get(); }
     explicit operator bool() const { return dataset_ != nullptr; }
 
-    // Red, green and blue of every pixel, rows from the top.
-    Bytes rgb() const {
+    // Red, green and blue of every pixel, rows from the top, and with the alpha.
+    Bytes rgb() const { return bands(3); }
+    Bytes rgba() const { return bands(4); }
+
+private:
+    Bytes bands(int count) const {
         const int w = dataset_->GetRasterXSize(), h = dataset_->GetRasterYSize();
-        Bytes pixels(static_cast<std::size_t>(w) * h * 3);
-        if (dataset_->RasterIO(GF_Read, 0, 0, w, h, pixels.data(), w, h, GDT_Byte, 3, nullptr, 3,
-                               static_cast<GSpacing>(w) * 3, 1, nullptr) != CE_None)
+        Bytes pixels(static_cast<std::size_t>(w) * h * static_cast<std::size_t>(count));
+        if (dataset_->RasterIO(GF_Read, 0, 0, w, h, pixels.data(), w, h, GDT_Byte, count, nullptr, count,
+                               static_cast<GSpacing>(w) * count, 1, nullptr) != CE_None)
             ADD_FAILURE() << "GDAL cannot read the pixels";
         return pixels;
     }
 
-private:
     Bytes bytes_;
     std::string name_;
     Dataset dataset_;
@@ -78,8 +87,11 @@ TEST(GeoTiffWriter, ReadsBackAsThePicture) {
     const Opened file(bytes);
     ASSERT_TRUE(file);
     EXPECT_STREQ(file->GetDriver()->GetDescription(), "GTiff");
-    ASSERT_EQ(file->GetRasterCount(), 3);
+    ASSERT_EQ(file->GetRasterCount(), 4);
     EXPECT_TRUE(file.rgb() == expected);
+    // A picture without an alpha of its own is opaque.
+    const Bytes rgba = file.rgba();
+    for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(rgba[i], 0xFF) << "pixel " << i / 4;
     EXPECT_STREQ(file->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE"), "DEFLATE");
     EXPECT_STREQ(file->GetMetadataItem("INTERLEAVE", "IMAGE_STRUCTURE"), "PIXEL");
     int blockWidth = 0, blockHeight = 0;
@@ -94,12 +106,93 @@ TEST(GeoTiffWriter, ReadsBackAsThePicture) {
     EXPECT_STREQ(file->GetSpatialRef()->GetAuthorityCode(nullptr), "4326");
 }
 
+// A picture's alpha goes into the file as it is, not multiplied into the colours, which
+// are the picture's under a transparent pixel too; the same bytes whatever the threads.
+TEST(GeoTiffWriter, KeepsThePicturesAlphaApartFromItsColours) {
+    const int width = 97, height = 70;
+    Bytes rgba(static_cast<std::size_t>(width) * height * 4);
+    std::mt19937 random(5);
+    for (auto& byte : rgba) byte = static_cast<std::uint8_t>(random());
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = (i / 4) % 7 < 3 ? 0x00 : 0xFF;
+    const PictureRows rows{width, height, PixelFormat::Rgba32, [&](int y, std::span<std::uint8_t> pixels) {
+                               std::memcpy(pixels.data(), rgba.data() + static_cast<std::size_t>(y) * width * 4,
+                                           pixels.size());
+                           }};
+    const GeoTiffCompression strips{1, 16};
+    const Bytes bytes = geoTiffOf(rows, WholeEarth, 1, strips);
+    EXPECT_TRUE(geoTiffOf(rows, WholeEarth, 3, strips) == bytes);
+    const Opened file(bytes);
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->GetRasterCount(), 4);
+    EXPECT_TRUE(file.rgba() == rgba);
+    EXPECT_EQ(file->GetRasterBand(4)->GetColorInterpretation(), GCI_AlphaBand);
+    EXPECT_STREQ(file->GetMetadataItem("INTERLEAVE", "IMAGE_STRUCTURE"), "PIXEL");
+
+    // What tells unassociated alpha from premultiplied, which GDAL does not say.
+    const TempFolder folder;
+    writeBytes(folder / "alpha.tif", bytes);
+    const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen((folder / "alpha.tif").c_str(), "r"), TIFFClose);
+    ASSERT_TRUE(tiff);
+    std::uint16_t samples = 0, photometric = 0, extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    EXPECT_EQ(TIFFGetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &samples), 1);
+    EXPECT_EQ(samples, 4);
+    EXPECT_EQ(TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric), 1);
+    EXPECT_EQ(photometric, PHOTOMETRIC_RGB);
+    ASSERT_EQ(TIFFGetField(tiff.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extra), 1);
+    ASSERT_EQ(extraCount, 1);
+    EXPECT_EQ(extra[0], EXTRASAMPLE_UNASSALPHA);
+}
+
 // The plate carree maps' system, known without GDAL, is what GDAL writes for EPSG:4326,
-// in GeoTIFF keys and in a .prj file.
+// in GeoTIFF keys, in a .prj file and in the sidecar of a PNG.
 TEST(GeoTiffWriter, TheGeographicSystemIsGdals) {
     const GeoReference gdals{WholeEarth.geoTransform, "EPSG:4326"};
     EXPECT_TRUE(geographicGeoTiffKeys() == geoTiffKeysOf(gdals));
     EXPECT_EQ(geographicEsriWkt(), esriWkt(gdals));
+    EXPECT_EQ(geographicPamXml(), pamSystemXml(gdals));
+}
+
+// The system of the sidecar beside a PNG or BMP as GDAL itself writes it there, for the
+// plate carree maps' and each projection's: GDAL's PNG driver, given a picture with the
+// system, leaves a sidecar that holds it in the same words (with the geotransform, which
+// the world file holds instead).
+TEST(GeoTiffWriter, TheSidecarsSystemIsGdals) {
+    GDALAllRegister();
+    const std::array<double, 6> transform{-1000.5, 25.0, 0.0, 5000.25, 0.0, -25.0};
+    for (const GeoReference& reference :
+         {GeoReference{transform, "EPSG:4326"}, projectedReference({WorldProjection::Robinson, 10.5}, transform),
+          projectedReference({WorldProjection::Mollweide, -75}, transform),
+          projectedReference({WorldProjection::EqualEarth, 180}, transform),
+          projectedReference({WorldProjection::PlateCarree, 33.25}, transform)}) {
+        const std::string ours = pamSystemXml(reference);
+        SCOPED_TRACE(ours);
+        const std::string name = "/vsimem/sidecar-test.png";
+        {
+            Dataset memory(GetGDALDriverManager()->GetDriverByName("MEM")->Create("", 4, 2, 3, GDT_Byte, nullptr));
+            ASSERT_TRUE(memory);
+            OGRSpatialReference system;
+            ASSERT_EQ(system.SetFromUserInput(reference.crs.c_str()), OGRERR_NONE);
+            system.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+            std::array<double, 6> t = transform;
+            ASSERT_EQ(memory->SetSpatialRef(&system), CE_None);
+            ASSERT_EQ(memory->SetGeoTransform(t.data()), CE_None);
+            Dataset png(GetGDALDriverManager()->GetDriverByName("PNG")->CreateCopy(name.c_str(), memory.get(), FALSE,
+                                                                                  nullptr, nullptr, nullptr));
+            ASSERT_TRUE(png);
+        }
+        vsi_l_offset size = 0;
+        GByte* sidecar = VSIGetMemFileBuffer((name + ".aux.xml").c_str(), &size, FALSE);
+        ASSERT_NE(sidecar, nullptr) << "GDAL wrote no sidecar";
+        const std::string gdals(reinterpret_cast<const char*>(sidecar), size);
+        VSIUnlink((name + ".aux.xml").c_str());
+        VSIUnlink(name.c_str());
+        // Ours is GDAL's first two lines and its last.
+        const std::size_t srsEnd = gdals.find("</SRS>\n");
+        ASSERT_NE(srsEnd, std::string::npos) << gdals;
+        EXPECT_EQ(ours, gdals.substr(0, srsEnd + 7) + "</PAMDataset>\n") << gdals;
+        EXPECT_TRUE(gdals.ends_with("</PAMDataset>\n")) << gdals;
+    }
 }
 
 // Every strip height and level, strips that do not line up with the picture's height or

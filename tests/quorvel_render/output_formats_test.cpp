@@ -5,6 +5,7 @@
 #include "temp_folder.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,17 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Red, green and blue of every pixel as Qt decodes the file, rows from the top.
+// Red, green and blue of every pixel as Qt decodes the file, rows from the top, laid
+// over the back colour: what a GeoTIFF leaves transparent is where the map shows nothing.
 Bytes qtPixels(const fs::path& file) {
-    QImage image(QString::fromStdString(file.string()));
-    if (image.isNull()) {
+    const QImage read(QString::fromStdString(file.string()));
+    if (read.isNull()) {
         ADD_FAILURE() << "Qt does not read " << file;
         return {};
     }
+    QImage image(read.size(), QImage::Format_RGB32);
+    image.fill(QColor(PictureBackColour & 0xFF, (PictureBackColour >> 8) & 0xFF, PictureBackColour >> 16));
+    QPainter(&image).drawImage(0, 0, read);
     image = image.convertToFormat(QImage::Format_RGB888);
     Bytes rgb;
     for (int y = 0; y < image.height(); ++y)
@@ -31,13 +36,15 @@ Bytes qtPixels(const fs::path& file) {
     return rgb;
 }
 
-// The same as PIL decodes it.
-Bytes pilPixels(const fs::path& file, const fs::path& folder) {
+// The same as PIL decodes it, from a file whose pixels PIL reads in that mode (a
+// GeoTIFF's with their alpha), the alpha left out.
+Bytes pilPixels(const fs::path& file, const fs::path& folder, const char* mode) {
     const auto decoded = folder / "pixels.rgb";
     const std::string script = "import sys; from PIL import Image; i = Image.open(sys.argv[1]); "
-                               "assert i.mode == 'RGB', i.mode; open(sys.argv[2], 'wb').write(i.tobytes())";
+                               "assert i.mode == sys.argv[3], i.mode; "
+                               "open(sys.argv[2], 'wb').write(i.convert('RGB').tobytes())";
     if (std::system(("/usr/bin/python3 -c " + quoted(script) + " " + quoted(file.string()) + " " +
-                     quoted(decoded.string()))
+                     quoted(decoded.string()) + " " + mode)
                         .c_str()) != 0) {
         ADD_FAILURE() << "PIL does not read " << file;
         return {};
@@ -69,7 +76,7 @@ TEST(OutputFormats, HoldTheBmpsPictureAtEverySize) {
             SCOPED_TRACE(type);
             const fs::path file = folder / (std::string("map.") + type);
             EXPECT_TRUE(qtPixels(file) == bmp);
-            EXPECT_TRUE(pilPixels(file, folder.path()) == bmp);
+            EXPECT_TRUE(pilPixels(file, folder.path(), type == std::string("tif") ? "RGBA" : "RGB") == bmp);
         }
     }
 }

@@ -125,7 +125,8 @@ TEST_P(ProjectedPlacement, TheGeoTiffCarriesItsCoordinateSystemInItsKeys) {
 }
 
 // A world file beside a PNG places it as the GeoTIFF is placed, in the coordinate
-// system the .prj names (GDAL does not read a .prj with a PNG or BMP: GIS tools do).
+// system the .prj names to the tools that read one, and the sidecar names to GDAL, which
+// reads no .prj beside a PNG or BMP.
 TEST_P(ProjectedPlacement, AWorldFileAndPrjPlaceAPicture) {
     {
         Dataset memory(GetGDALDriverManager()->GetDriverByName("MEM")->Create("", Width, Height, 3, GDT_Byte, nullptr));
@@ -139,14 +140,22 @@ TEST_P(ProjectedPlacement, AWorldFileAndPrjPlaceAPicture) {
     char world[256];
     std::snprintf(world, sizeof world, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    const std::string prj = esriWkt(projectedReference(GetParam(), geoTransform_)) + "\n";
+    const GeoReference reference = projectedReference(GetParam(), geoTransform_);
+    const std::string prj = esriWkt(reference) + "\n", sidecar = pamSystemXml(reference);
     test::writeBytes(folder_ / "map.pgw", std::vector<std::uint8_t>(world, world + std::string(world).size()));
     test::writeBytes(folder_ / "map.prj", std::vector<std::uint8_t>(prj.begin(), prj.end()));
+    {
+        const Dataset dataset = openRead(folder_ / "map.png");
+        ASSERT_TRUE(dataset);
+        EXPECT_EQ(dataset->GetSpatialRef(), nullptr);
+        OGRSpatialReference fromPrj;
+        ASSERT_EQ(fromPrj.SetFromUserInput((folder_ / "map.prj").c_str()), OGRERR_NONE);
+        expectPlaced(&fromPrj, *dataset);
+    }
+    test::writeBytes(folder_ / "map.png.aux.xml", std::vector<std::uint8_t>(sidecar.begin(), sidecar.end()));
     const Dataset dataset = openRead(folder_ / "map.png");
     ASSERT_TRUE(dataset);
-    OGRSpatialReference fromPrj;
-    ASSERT_EQ(fromPrj.SetFromUserInput((folder_ / "map.prj").c_str()), OGRERR_NONE);
-    expectPlaced(&fromPrj, *dataset);
+    expectPlaced(dataset->GetSpatialRef(), *dataset);
 }
 
 INSTANTIATE_TEST_SUITE_P(

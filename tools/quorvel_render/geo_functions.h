@@ -16,10 +16,11 @@ namespace quorvel {
 struct GeoFunctions {
     // Registers the GeoTIFF driver, which the first file would otherwise wait for.
     void (*prepare)();
-    // projectedReference, geoTiffKeysOf and esriWkt (geo_reference.h).
+    // projectedReference, geoTiffKeysOf, esriWkt and pamSystemXml (geo_reference.h).
     GeoReference (*projectedReference)(const MapProjection& map, const std::array<double, 6>& geoTransform);
     GeoTiffKeys (*geoTiffKeysOf)(const GeoReference& reference);
     std::string (*esriWkt)(const GeoReference& reference);
+    std::string (*pamSystemXml)(const GeoReference& reference);
     // gdaldemHeightColours (gdaldem_colours.h), made by the GDAL loaded.
     std::vector<std::uint32_t> (*gdaldemHeightColours)(const std::string& colourText, int lowest, int highest);
 };

@@ -12,7 +12,7 @@ void prepare() {
     GDALRegister_GTiff();
 }
 
-const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, gdaldemHeightColours};
+const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, pamSystemXml, gdaldemHeightColours};
 
 }  // namespace
 }  // namespace quorvel

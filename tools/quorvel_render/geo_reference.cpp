@@ -5,6 +5,7 @@
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
+#include <cpl_minixml.h>
 #include <cpl_vsi.h>
 #include <gdal_frmts.h>
 #include <gdal_priv.h>
@@ -175,6 +176,36 @@ GeoReference projectedReference(const MapProjection& map, const std::array<doubl
 std::string esriWkt(const GeoReference& reference) {
     const QuietGdal quiet;
     return wktOf(systemOf(reference), "FORMAT=WKT1_ESRI");
+}
+
+std::string pamSystemXml(const GeoReference& reference) {
+    const QuietGdal quiet;
+    const OGRSpatialReference system = systemOf(reference);
+    // GDAL's own choice for its sidecars: its default text, WKT2 where that has no form
+    // for the system; and the order of the picture's axes.
+    char* text = nullptr;
+    if (system.exportToWkt(&text) != OGRERR_NONE) {
+        CPLFree(text);
+        text = nullptr;
+        const char* options[] = {"FORMAT=WKT2", nullptr};
+        if (system.exportToWkt(&text, options) != OGRERR_NONE || !text) {
+            CPLFree(text);
+            throw gdalFailure("cannot write the coordinate system as text");
+        }
+    }
+    std::string mapping;
+    for (const int axis : system.GetDataAxisToSRSAxisMapping())
+        mapping += (mapping.empty() ? "" : ",") + std::to_string(axis);
+    std::unique_ptr<CPLXMLNode, void (*)(CPLXMLNode*)> tree(CPLCreateXMLNode(nullptr, CXT_Element, "PAMDataset"),
+                                                            CPLDestroyXMLNode);
+    CPLXMLNode* srs = CPLCreateXMLElementAndValue(tree.get(), "SRS", text);
+    CPLFree(text);
+    CPLAddXMLAttributeAndValue(srs, "dataAxisToSRSAxisMapping", mapping.c_str());
+    char* xml = CPLSerializeXMLTree(tree.get());
+    if (!xml) throw gdalFailure("cannot write the coordinate system's sidecar");
+    std::string out(xml);
+    CPLFree(xml);
+    return out;
 }
 
 void citeSystemInKeysWhereGdalCouldNot(const std::string& gdalFileName, const GeoReference& reference) {

@@ -31,6 +31,11 @@ GeoReference projectedReference(const MapProjection& map, const std::array<doubl
 // The system as ESRI well-known text, the form .prj files beside world files hold.
 std::string esriWkt(const GeoReference& reference);
 
+// The system as GDAL's sidecar of a PNG or BMP holds it (FILE.png.aux.xml): GDAL, and so
+// QGIS, reads no .prj beside such a picture, only this. The PAMDataset GDAL would write,
+// with the system alone: the world file beside it places the picture.
+std::string pamSystemXml(const GeoReference& reference);
+
 // The reference's system as the GeoTIFF keys GDAL writes for it; where GDAL has no keys
 // for it (Mollweide, Equal Earth), those of citeSystemInKeys.
 GeoTiffKeys geoTiffKeysOf(const GeoReference& reference);

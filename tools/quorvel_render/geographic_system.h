@@ -14,4 +14,7 @@ GeoTiffKeys geographicGeoTiffKeys();
 // The ESRI well-known text of a .prj file beside a world file.
 const char* geographicEsriWkt();
 
+// GDAL's sidecar of a PNG or BMP with the system (pamSystemXml, geo_reference.h).
+const char* geographicPamXml();
+
 }  // namespace quorvel

@@ -30,6 +30,9 @@ const TIFFFieldInfo GeoTiffFields[] = {
     {GeoAsciiParamsTag, TIFF_VARIABLE, TIFF_VARIABLE, TIFF_ASCII, FIELD_CUSTOM, 1, 0, AsciiParamsName},
 };
 
+// The fourth sample of a pixel: its opacity, the colour not multiplied by it.
+const std::uint16_t UnassociatedAlpha = EXTRASAMPLE_UNASSALPHA;
+
 // The file, made in memory: libtiff writes its directory last and then goes back to
 // point to it from the header.
 struct MemoryFile {
@@ -83,7 +86,7 @@ struct FreeCompressor {
 // A worker's rows and its compressor, kept from strip to strip.
 struct Worker {
     Worker(const PictureRows& rows, int level)
-        : colourer(rows, PixelFormat::Rgb24), compressor(libdeflate_alloc_compressor(level)) {
+        : colourer(rows, PixelFormat::Rgba32), compressor(libdeflate_alloc_compressor(level)) {
         if (!compressor) throw std::bad_alloc();
     }
     RowColourer colourer;
@@ -114,7 +117,7 @@ void writeGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, const Byte
     if (compression.level < 1 || compression.level > 12 || compression.stripRows < 1)
         throw std::invalid_argument("no GeoTIFF is compressed at level " + std::to_string(compression.level) +
                                     " in strips of " + std::to_string(compression.stripRows) + " rows");
-    const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(rows.width) * bytesPerPixel(PixelFormat::Rgba32);
     const RowBands strips{rows.height, std::min(compression.stripRows, rows.height)};
     if (rowBytes * static_cast<std::size_t>(strips.rowsPerBand) > std::numeric_limits<std::uint32_t>::max())
         throw std::invalid_argument("a strip of " + std::to_string(strips.rowsPerBand) + " rows of " +
@@ -136,7 +139,8 @@ void writeGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, const Byte
         TIFFMergeFieldInfo(t, GeoTiffFields, std::size(GeoTiffFields)) == 0 &&
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(rows.width)) &&
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows.height)) &&
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4) &&
+        TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &UnassociatedAlpha) &&
         TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&

@@ -1,7 +1,9 @@
 #pragma once
 
-// An RGB GeoTIFF, its strips coloured and compressed side by side on every core and laid
-// out by libtiff. No GDAL: GDAL's start alone takes longer than colouring and
+// An RGBA GeoTIFF, its strips coloured and compressed side by side on every core and laid
+// out by libtiff. The alpha is the picture's own where it colours in Rgba32 (the map's
+// rows make what shows no sample transparent, so that a GIS shows no back colour around
+// a projected world or on a row the drawing never reaches), opaque otherwise. No GDAL: GDAL's start alone takes longer than colouring and
 // compressing the largest map, so what only GDAL knows (a projected system's keys) comes
 // in as GeoTIFF keys, asked for once the pixels are written.
 
@@ -40,12 +42,13 @@ struct GeoTiffCompression {
     int stripRows = 32;  // rows a strip, the last one shorter
 };
 
-// 8 bits a channel, pixel-interleaved, each strip a zlib stream of its own (TIFF's
-// Adobe deflate), no predictor; the same bytes whatever writing.threads. The file is made
-// in memory (its directory, written last, is pointed to from its start) and goes to out
-// in one piece. Throws std::invalid_argument for a place or compression a GeoTIFF
-// cannot hold, std::runtime_error with libtiff's complaint, and lets out's, the
-// picture's and the keys' failures through; out then has nothing.
+// 8 bits a channel, red, green, blue and unassociated alpha pixel-interleaved, each strip
+// a zlib stream of its own (TIFF's Adobe deflate), no predictor; the same bytes whatever
+// writing.threads. The file is made in memory (its directory, written last, is pointed
+// to from its start) and goes to out in one piece. Throws std::invalid_argument for a
+// place or compression a GeoTIFF cannot hold, std::runtime_error with libtiff's
+// complaint, and lets out's, the picture's and the keys' failures through; out then has
+// nothing.
 void writeGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, const ByteSink& out,
                   const PictureWriting& writing = {}, const GeoTiffCompression& compression = {});
 

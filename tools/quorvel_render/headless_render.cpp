@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -45,7 +46,12 @@ GeoReference placeOf(const MapSettings& settings) {
 }
 
 PixelFormat pixelFormatFor(ImageFileType type) {
-    return type == ImageFileType::Bmp ? PixelFormat::Bgr24 : PixelFormat::Rgb24;
+    switch (type) {
+    case ImageFileType::Bmp: return PixelFormat::Bgr24;
+    case ImageFileType::Png: return PixelFormat::Rgb24;
+    case ImageFileType::GeoTiff: break;
+    }
+    return PixelFormat::Rgba32;
 }
 
 void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
@@ -75,8 +81,9 @@ std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options) 
     const std::string& name = options.output.native();
     const std::string stem = name.substr(0, name.size() - 4), extension = name.substr(name.size() - 4);
     const bool upper = std::isupper(static_cast<unsigned char>(extension[3])) != 0;
+    // GDAL looks for its sidecar by that name only, whatever the picture's case.
     return {options.output, stem + extension.substr(0, 2) + extension[3] + (upper ? "W" : "w"),
-            stem + (upper ? ".PRJ" : ".prj")};
+            stem + (upper ? ".PRJ" : ".prj"), name + ".aux.xml"};
 }
 
 std::vector<std::string> worldFileTexts(const MapSettings& settings) {
@@ -86,7 +93,8 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     char text[256];
     std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
                   t[0] + t[1] / 2, t[3] + t[5] / 2);
-    return {text, (systemNeedsGdal(settings) ? geoFunctions().esriWkt(place) : geographicEsriWkt()) + std::string("\n")};
+    if (!systemNeedsGdal(settings)) return {text, geographicEsriWkt() + std::string("\n"), geographicPamXml()};
+    return {text, geoFunctions().esriWkt(place) + "\n", geoFunctions().pamSystemXml(place)};
 }
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
@@ -96,14 +104,21 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
     };
     const auto files = outputFilesFor(options);
     try {
-        // Before the drawing, which would otherwise be lost: a picture that replaced the
-        // elevation file would lose the user's data, and one that cannot be written
-        // would be found only at the end.
+        // Before the drawing, which would otherwise be lost: a file of the set that
+        // replaced a file the map is made from would lose the user's data, and one that
+        // cannot be written would be found only at the end. Each is named by itself.
+        const std::pair<const std::filesystem::path&, const char*> inputs[] = {
+            {options.map.elevationFile, "the elevation file the map is drawn from"},
+            {options.map.colourTable, "the colour table the map is coloured by"}};
         for (const auto& file : files) {
-            if (sameFile(file, options.map.elevationFile))
-                return failed(file, "it is " + options.map.elevationFile.string() +
-                                        " itself, the elevation file the map is drawn from; give another name");
-            ReplacingFile::check(file);
+            for (const auto& [input, role] : inputs)
+                if (!input.empty() && sameFile(file, input))
+                    return failed(file, "it is " + input.string() + " itself, " + role + "; give another name");
+            try {
+                ReplacingFile::check(file);
+            } catch (const FileError& failure) {
+                throw FileError(failure.cause(), failure.what(), file);
+            }
         }
         MapSettings settings = settingsFor(options.map);
         // A table file's colours are made before the rows: GDAL, which gdaldem text

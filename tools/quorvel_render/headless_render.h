@@ -32,10 +32,11 @@ void writePicture(const PictureRows& rows, const MapSettings& settings, const Re
                   ReplacingFile& out);
 
 // The files a run writes, the picture first: with a world file, the world file (".bpw"
-// beside a ".bmp", ".pgw" beside a ".png", in the picture's case) and the ".prj" file.
+// beside a ".bmp", ".pgw" beside a ".png", in the picture's case), the ".prj" file, and
+// GDAL's sidecar, the picture's name and ".aux.xml".
 std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options);
 
-// What the world file and the .prj file hold, in that order.
+// What the world file, the .prj file and the sidecar hold, in that order.
 std::vector<std::string> worldFileTexts(const MapSettings& settings);
 
 // A whole run: checks where the files go, draws, writes them all or none, and returns

@@ -21,17 +21,18 @@
 namespace quorvel {
 namespace {
 
-// A colour value (red in the low byte) as the 3 bytes of a pixel of the format, in the
-// low 3 bytes of a word as memory holds them.
+// A colour value (red in the low byte) as the bytes of an opaque pixel of the format,
+// in the low bytes of a word as memory holds them.
 std::uint32_t inFormat(std::uint32_t colour, PixelFormat format) {
     if (format == PixelFormat::Rgb24) return colour;
+    if (format == PixelFormat::Rgba32) return colour | 0xFF000000u;
     return ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
 }
 
-void putPixel(std::uint8_t* at, std::uint32_t pixel) {
-    at[0] = static_cast<std::uint8_t>(pixel);
-    at[1] = static_cast<std::uint8_t>(pixel >> 8);
-    at[2] = static_cast<std::uint8_t>(pixel >> 16);
+// A pixel that shows no sample: the back colour, transparent where the format says so.
+std::uint32_t backPixelIn(PixelFormat format) {
+    if (format == PixelFormat::Rgba32) return PictureBackColour & 0xFFFFFFu;
+    return inFormat(PictureBackColour, format);
 }
 
 // Where the grids' plots land, in the order they are made.
@@ -131,14 +132,15 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
       width_(settings.MapWidth),
       height_(settings.MapWidth / 2),
       format_(format),
+      pixelBytes_(bytesPerPixel(format)),
       layout_(settings.FileLayout),
       shaded_(settings.ShadedRelief),
       sampleStep_(settings.SampleStep),
       projected_(isProjectedMap(settings)),
-      backPixel_(inFormat(PictureBackColour, format)),
+      backPixel_(backPixelIn(format)),
       owner_(std::this_thread::get_id()) {
-    if (format != PixelFormat::Rgb24 && format != PixelFormat::Bgr24)
-        throw std::invalid_argument("map rows are coloured in 24-bit pixels");
+    if (format != PixelFormat::Rgb24 && format != PixelFormat::Bgr24 && format != PixelFormat::Rgba32)
+        throw std::invalid_argument("map rows are coloured in 24-bit pixels or with an alpha");
     // The pass's preparations, in its order.
     try {
         checkSampleStep(settings);
@@ -197,7 +199,7 @@ void MapRows::colour(int y, std::uint8_t* pixels) {
         else if (row < sampling_.rows.size())
             colourSampled(row, pixels);
         else
-            for (int x = 0; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
+            for (int x = 0; x < width_; ++x) putPixel(pixels, x, backPixel_);
     } catch (const MapPassError&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -205,7 +207,7 @@ void MapRows::colour(int y, std::uint8_t* pixels) {
     } catch (const std::exception& e) {
         throw MapPassError(e.what());
     }
-    for (std::size_t i = rowDots_[row]; i < rowDots_[row + 1]; ++i) putPixel(pixels + 3 * dots_[i].x, dots_[i].pixel);
+    for (std::size_t i = rowDots_[row]; i < rowDots_[row + 1]; ++i) putPixel(pixels, dots_[i].x, dots_[i].pixel);
     countRowDone();
 }
 
@@ -263,14 +265,22 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
     const std::size_t coloured = colourMapRow(*table_, values, worker.cells, worker.colours, relief ? &*relief : nullptr);
     if (coloured < worker.cells.size()) throw MapPassError(overflowError().what());
     putColours(worker.colours.data(), coloured, pixels);
+    if (format_ == PixelFormat::Rgba32)
+        for (std::size_t x = 0; x < worker.cells.size(); ++x)
+            if (worker.cells[x] == OutsideWorld) pixels[4 * x + 3] = 0;
 }
 
 void MapRows::putColours(const std::uint32_t* colours, std::size_t coloured, std::uint8_t* pixels) const {
     const int drawn = static_cast<int>(std::min(coloured, static_cast<std::size_t>(width_)));
     // Four bytes at a time, the fourth overwritten by the next pixel; the last pixel by
     // itself. A colour value's bytes are red, green, blue; reversed and shifted, they are
-    // blue, green, red.
-    if (format_ == PixelFormat::Rgb24) {
+    // blue, green, red. With an alpha, the fourth byte is the pixel's own, opaque.
+    if (format_ == PixelFormat::Rgba32) {
+        for (int x = 0; x < drawn; ++x) {
+            const std::uint32_t pixel = colours[x] | 0xFF000000u;
+            std::memcpy(pixels + 4 * x, &pixel, 4);
+        }
+    } else if (format_ == PixelFormat::Rgb24) {
         for (int x = 0; x + 1 < drawn; ++x) std::memcpy(pixels + 3 * x, colours + x, 4);
     } else {
         for (int x = 0; x + 1 < drawn; ++x) {
@@ -278,8 +288,12 @@ void MapRows::putColours(const std::uint32_t* colours, std::size_t coloured, std
             std::memcpy(pixels + 3 * x, &pixel, 4);
         }
     }
-    if (drawn > 0) putPixel(pixels + 3 * (drawn - 1), inFormat(colours[drawn - 1], format_));
-    for (int x = drawn; x < width_; ++x) putPixel(pixels + 3 * x, backPixel_);
+    if (drawn > 0 && format_ != PixelFormat::Rgba32) putPixel(pixels, drawn - 1, inFormat(colours[drawn - 1], format_));
+    for (int x = drawn; x < width_; ++x) putPixel(pixels, x, backPixel_);
+}
+
+void MapRows::putPixel(std::uint8_t* pixels, int x, std::uint32_t pixel) const {
+    std::memcpy(pixels + pixelBytes_ * static_cast<std::size_t>(x), &pixel, pixelBytes_);
 }
 
 void MapRows::countRowDone() {

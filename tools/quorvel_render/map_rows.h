@@ -37,7 +37,9 @@ public:
 // then takes the grids' dots that fall on it. A picture row the pass does not reach
 // keeps the picture's back colour. A projected map's row takes its cells from its own
 // latitude, the pixels beyond the world in the back colour, and shades with the rows
-// above and below sampled at its own cells, as the pass does. Whatever stops a row comes out as MapPassError, but
+// above and below sampled at its own cells, as the pass does. In Rgba32 the pixels that
+// show no sample (in the back colour) are transparent, the grids' dots opaque wherever
+// they fall. Whatever stops a row comes out as MapPassError, but
 // for memory running out, which comes out as itself.
 class MapRows {
 public:
@@ -66,7 +68,7 @@ public:
 private:
     struct GridDot {
         std::int32_t x;
-        std::uint32_t pixel;  // in the writer's format, the low 3 bytes as memory holds them
+        std::uint32_t pixel;  // in the writer's format, its bytes as memory holds them, low byte first
     };
     struct Worker;
 
@@ -74,12 +76,15 @@ private:
     void colourSampled(std::size_t row, std::uint8_t* pixels);
     void colourProjected(int y, std::uint8_t* pixels);
     void putColours(const std::uint32_t* colours, std::size_t coloured, std::uint8_t* pixels) const;
+    // Pixel x of a row, from a word that holds its bytes as memory does, low byte first.
+    void putPixel(std::uint8_t* pixels, int x, std::uint32_t pixel) const;
     std::string captionAfter(int rowsDone) const;
     void countRowDone();
 
     std::uint64_t id_;  // tells a thread's worker for this map from one for another
     int width_, height_;
     PixelFormat format_;
+    std::size_t pixelBytes_;
     std::int16_t layout_;
     bool shaded_;
     float sampleStep_;

@@ -41,6 +41,7 @@ void convertPixels(const std::uint8_t* from, PixelFormat fromFormat, std::uint8_
         switch (format) {
         case PixelFormat::Bgr24: return {3, 2, 1, 0};
         case PixelFormat::Rgb24: return {3, 0, 1, 2};
+        case PixelFormat::Rgba32: return {4, 0, 1, 2};
         case PixelFormat::Argb32: break;
         }
         return {4, 2, 1, 0};
@@ -48,7 +49,7 @@ void convertPixels(const std::uint8_t* from, PixelFormat fromFormat, std::uint8_
     static_assert(std::endian::native == std::endian::little, "0xFFRRGGBB is read as bytes");
     // A picture in memory to a file's pixels: fixed offsets, twice as fast as the
     // general loop below.
-    if (fromFormat == PixelFormat::Argb32) {
+    if (fromFormat == PixelFormat::Argb32 && toFormat != PixelFormat::Rgba32) {
         if (toFormat == PixelFormat::Bgr24)
             for (std::size_t i = 0; i < n; ++i, from += 4, to += 3) {
                 to[0] = from[0];

@@ -17,9 +17,12 @@ enum class PixelFormat {
     Bgr24,   // blue, green, red: a BMP file's own order
     Rgb24,   // red, green, blue: PNG's and TIFF's order, the bytes of a colour value
     Argb32,  // 0xFFRRGGBB words in the machine's order, as ImageSurface holds them
+    Rgba32,  // red, green, blue, alpha: a GeoTIFF's, transparent where the picture shows nothing
 };
 
-constexpr std::size_t bytesPerPixel(PixelFormat format) { return format == PixelFormat::Argb32 ? 4 : 3; }
+constexpr std::size_t bytesPerPixel(PixelFormat format) {
+    return format == PixelFormat::Argb32 || format == PixelFormat::Rgba32 ? 4 : 3;
+}
 
 // A picture as its rows. colourRow(y, pixels) fills pixels, exactly width pixels in
 // format, with row y (0 at the top). The writers call it from several threads at once,
@@ -53,7 +56,8 @@ struct PictureWriting {
 // A picture already in memory, rows of 0xFFRRGGBB pixels one after the other.
 PictureRows rowsOfArgbPicture(const std::uint32_t* argb, int width, int height);
 
-// Converts width pixels from one format to another (the same format copies).
+// Converts width pixels from one format to another: the same format copies, alpha and
+// all; any other conversion leaves the alpha out or makes it opaque.
 void convertPixels(const std::uint8_t* from, PixelFormat fromFormat, std::uint8_t* to, PixelFormat toFormat,
                    int width);
 

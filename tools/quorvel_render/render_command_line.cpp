@@ -135,10 +135,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("FILE"));
     const QCommandLineOption worldFile(
         QStringLiteral("world-file"),
-        QStringLiteral("Also writes a world file (.bpw or .pgw) and a .prj file beside a .bmp or "
-                       ".png picture, so that GIS tools place it. They describe where the map's "
-                       "samples lie; the map is sampled, not resampled, so a pixel may lie up to "
-                       "one 5-minute cell from its place."));
+        QStringLiteral("Also writes a world file (.bpw or .pgw), a .prj file and GDAL's .aux.xml "
+                       "beside a .bmp or .png picture, so that GIS tools place it. They describe "
+                       "where the map's samples lie; the map is sampled, not resampled, so a pixel "
+                       "may lie up to one 5-minute cell from its place."));
     parser.addOptions({size, projection, centre, scheme, colours, shade, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
