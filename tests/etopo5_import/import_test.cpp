@@ -156,6 +156,13 @@ const RefusedCase refusedCases[] = {
      "cannot open it: No such file or directory"},
     {"MissingInSubdatasetName", [](const fs::path& f) { return "NETCDF:\"" + (f / "grid.nc").string() + "\":z"; }, {},
      "cannot open it: No such file or directory"},
+    // GDAL's own last word here is "No such file or directory", of a file that is there.
+    {"MissingVariableInSubdatasetName",
+     [](const fs::path& f) {
+         raster(wavy("netCDF", {"FORMAT=NC"}), "grid.nc")(f);
+         return "NETCDF:\"" + (f / "grid.nc").string() + "\":nosuch";
+     },
+     {}, "is a netCDF file, but nosuch is not a variable"},
     {"FifoInSubdatasetName",
      [](const fs::path& f) {
          ::mkfifo((f / "grid.nc").c_str(), 0600);
