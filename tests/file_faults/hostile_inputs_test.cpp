@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -333,6 +334,20 @@ const HostileInput hostileInputs[] = {
          return importing(f, f / "celsius.vrt");
      },
      1, "{}/celsius.vrt: its heights are in 'degC', not in metres, kilometres, feet or US survey feet"},
+    // 19: a file's name or content reaches the terminal escaped: an escape sequence in
+    // it once retitled the terminal.
+    {"EscapeSequenceInTheInputName", true, false,
+     [](const fs::path& f) { return importing(f, f / "\x1b]0;owned\x07.tif"); }, 1,
+     "{}/\\x1b]0;owned\\x07.tif: cannot open it: No such file or directory"},
+    {"EscapeSequenceInAColourTable", false, false,
+     [](const fs::path& f) {
+         writeElevationFile(f / "etopo5.raw", false, 2160, [](int record, int cell) { return record + cell; });
+         writeText(f / "bad.cpt", "0 255 0 0 100 255 0 0\nB \x1b]0;owned\x07\n");
+         return Command{{"--colours", (f / "bad.cpt").string(), "--output", (f / "map.bmp").string(),
+                         (f / "etopo5.raw").string()},
+                        f / "map.bmp"};
+     },
+     1, "{}/bad.cpt: line 2: unknown colour name '\\x1b]0'"},
     // 12: one block larger than the memory the import reads with.
     {"BlockLargerThanTheBlockCache", true, false,
      [](const fs::path& f) {
@@ -378,6 +393,9 @@ TEST_P(HostileInputs, AreRefusedAndLeaveTheOutputAsItWas) {
     EXPECT_EQ(done.exitCode, c.exitCode) << done.err;
     const std::string message = std::regex_replace(c.message, std::regex("\\{\\}"), folder.path().string());
     EXPECT_NE(done.err.find(message), std::string::npos) << done.err;
+    EXPECT_TRUE(std::none_of(done.err.begin(), done.err.end(),
+                             [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7f; }))
+        << "a control character reached the terminal: " << done.err;
     EXPECT_TRUE(readBytes(run.output) == before) << "the existing output changed";
     EXPECT_EQ(namesIn(folder.path()), names);
     EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});

@@ -125,7 +125,8 @@ int runImportCommand(const QStringList& arguments, std::FILE* out, std::ostream&
     auto refused = [&](const std::string& message) {
         // After the progress bar, on a line of its own.
         if (command.options.progress) std::fflush(out);
-        err << (command.options.progress ? "\n" : "") << ImportProgramName << ": " << message << '\n';
+        if (command.options.progress) err << '\n';
+        reportFailure(ImportProgramName, message, err);
         return 1;
     };
     try {
