@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -134,7 +136,11 @@ TEST_P(SignalAtTheFirstName, LeavesNoTemporaryFile) {
     for (const auto& name : SetNames) writeBytes(folder / "out" / name, OldBytes);
     if (std::string(STRACE_COMMAND).empty()) GTEST_SKIP() << "strace is not installed";
     // strace runs over the shim too, which leaves its files alone.
-    const Environment shim = c.unnamedFiles ? Environment{} : withFaultShim({{"QUORVEL_SHIM_NO_TMPFILE", "1"}});
+    Environment shim = c.unnamedFiles ? Environment{} : withFaultShim({{"QUORVEL_SHIM_NO_TMPFILE", "1"}});
+    // A sanitizer build's leak check cannot run under ptrace; the other tests run it.
+    auto asan = std::find_if(shim.begin(), shim.end(), [](const auto& e) { return e.first == "ASAN_OPTIONS"; });
+    if (asan == shim.end()) asan = shim.insert(shim.end(), {"ASAN_OPTIONS", std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : ""});
+    asan->second += (asan->second.empty() ? "" : ":") + std::string("detect_leaks=0");
     auto traced = [&](std::vector<std::string> injection) {
         std::vector<std::string> arguments{"-o", (folder / "trace").string()};
         arguments.insert(arguments.end(), injection.begin(), injection.end());
