@@ -44,7 +44,7 @@ TEST(ImportRounding, RoundsHalvesToEven) {
 // each target cell is exact, and where it is exactly half a metre it goes to the even
 // metre. GDAL's warper rounded 44 % of such halves the other way. The grid's cells either
 // share the target cells' edges (2 x 2 cells a cell), or are centred on them (3 x 3 cells,
-// those on the edges half inside).
+// those on the edges half inside), whichever way its rows are stored.
 TEST(ImportRounding, AveragesToExactHalvesGoToEven) {
     const auto height = [](int x, int y) { return double((x * 7 + y * 3 + (x * y) % 5) % 23 - 11); };
     const struct {
@@ -59,6 +59,11 @@ TEST(ImportRounding, AveragesToExactHalvesGoToEven) {
          {.width = 8640, .height = 4321, .transform = {-1.0 / 48, 1.0 / 24, 0, 90 + 1.0 / 48, 0, -1.0 / 24},
           .type = GDT_Int16, .value = [&](int, int x, int y) { return height(x, y); }},
          {{-1, 1}, {0, 2}, {1, 1}}},
+        // Stored from the south, as netCDF grids are.
+        {"SharedEdgesSouthFirst",
+         {.width = 8640, .height = 4320, .transform = {0, 1.0 / 24, 0, -90, 0, 1.0 / 24}, .type = GDT_Int16,
+          .value = [&](int, int x, int y) { return height(x, 4319 - y); }},
+         {{-1, 1}, {0, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
