@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace quorvel {
 
@@ -52,6 +53,14 @@ Error badRecordNumberError();
 Error tooManyFilesError();
 Error pathFileAccessError();
 Error invalidPropertyValueError();
+
+// A message as it is shown, on a terminal or in a window: its text is UTF-8, and a
+// file's name or content in it may hold any bytes. Control characters (C0, DEL and C1)
+// and bytes that are not UTF-8 become escapes (\x1b, \x00, \x9b), so that no such
+// byte can cut the message short, rewrite the terminal (an escape sequence retitles it
+// or moves the cursor) or pass for a line of its own; line breaks stay where asked
+// (a message box's paragraphs), as do tabs.
+std::string shownText(std::string_view text, bool keepLineBreaks = false);
 
 // How a message box shows an error: "Error 53: File not found".
 std::string errorBoxText(const Error& error);

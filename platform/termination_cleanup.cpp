@@ -10,7 +10,7 @@
 namespace quorvel {
 namespace {
 
-constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // A fixed table, so that the handler only reads memory that is always there; a slot's
 // name is complete before its state says so.
@@ -75,7 +75,6 @@ void installHandlers() noexcept {
 bool registerTemporary(const std::filesystem::path& path) noexcept {
     const std::string& name = path.native();
     if (name.size() >= sizeof(Slot::path)) return false;
-    installHandlers();
     for (Slot& slot : slots) {
         int expected = Free;
         if (!slot.state.compare_exchange_strong(expected, Filling)) continue;
@@ -95,6 +94,9 @@ void unregisterTemporary(const std::filesystem::path& path) noexcept {
 }
 
 TerminationHeld::TerminationHeld() noexcept {
+    // Before the first name is made: a signal at its default would end the process
+    // between the making and the registering, and leave the name behind.
+    installHandlers();
     int now = held.load();
     for (;;) {
         // The process is being ended by another thread, which removes every name

@@ -4,11 +4,12 @@
 
 namespace quorvel {
 
-// Temporary files that a termination signal (SIGINT, SIGTERM, SIGHUP) must not leave
-// behind. While a name is registered, such a signal removes the file before the process
-// ends with that signal's own status, as it would have without a handler. The handler is
-// set on the first registration, for each of those signals the program left at its
-// default; one the program or its parent ignores (nohup) stays ignored.
+// Temporary files that a termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) must not
+// leave behind. While a name is registered, such a signal removes the file before the
+// process ends with that signal's own status, as it would have without a handler. The
+// handler is set when the first TerminationHeld section opens, for each of those signals
+// the program left at its default; one the program or its parent ignores (nohup) stays
+// ignored.
 //
 // Names are made and registered, and renamed away and unregistered, inside a
 // TerminationHeld section, so that no signal falls between the two.

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "error.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -29,8 +31,13 @@ int showCommandText(const char* program, std::FILE* out, const std::string& text
     return 1;
 }
 
+void reportFailure(const char* program, const std::string& message, std::ostream& err) {
+    err << program << ": " << shownText(message) << '\n';
+}
+
 int refuseCommandLine(const char* program, const std::string& problem, const std::string& usage, std::ostream& err) {
-    err << program << ": " << problem << '\n' << usage << '\n';
+    reportFailure(program, problem, err);
+    err << usage << '\n';
     return 2;
 }
 

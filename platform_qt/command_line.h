@@ -25,7 +25,13 @@ bool writeWhole(std::FILE* out, const std::string& text);
 // with the reason on err when it could not be written.
 int showCommandText(const char* program, std::FILE* out, const std::string& text, std::ostream& err);
 
-// A command line refused: what is wrong and the usage line on err; exit status 2.
+// A tool's failure on err, as "program: message" on a line of its own, the message's
+// control characters and stray bytes shown escaped (see shownText): a file's name or
+// content in it cannot rewrite the terminal.
+void reportFailure(const char* program, const std::string& message, std::ostream& err);
+
+// A command line refused: what is wrong, escaped as a failure is, and the usage line on
+// err; exit status 2.
 int refuseCommandLine(const char* program, const std::string& problem, const std::string& usage, std::ostream& err);
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include "message_box.h"
 
+#include "error.h"
+
 #include <QGuiApplication>
 #include <QPushButton>
 
@@ -18,7 +20,7 @@ void prepare(QMessageBox& box, QMessageBox::Icon icon, const QString& text, cons
     box.setIcon(icon);
     box.setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(QString::fromStdString(shownText(text.toStdString(), true)));
 }
 
 }  // namespace

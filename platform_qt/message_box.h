@@ -11,7 +11,8 @@ namespace quorvel {
 
 // Every message box of the program is one of these two: modal, returning when it is
 // closed, titled with the application's name unless the message has a title of its
-// own, and its text always plain, so that a file or folder name is never read as markup.
+// own, and its text always plain, so that a file or folder name is never read as markup,
+// its control characters shown escaped (see shownText), so that none cuts it short.
 
 // A message with an OK button.
 void showMessage(QMessageBox::Icon icon, const QString& text, QWidget* parent, const QString& title = {});

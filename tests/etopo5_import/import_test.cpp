@@ -40,6 +40,63 @@ TEST(ImportRounding, RoundsHalvesToEven) {
     }
 }
 
+// Whole heights on 2.5-minute grids averaged onto the 5-minute grid: the area average of
+// each target cell is exact, and where it is exactly half a metre it goes to the even
+// metre. GDAL's warper rounded 44 % of such halves the other way. The grid's cells either
+// share the target cells' edges (2 x 2 cells a cell), or are centred on them (3 x 3 cells,
+// those on the edges half inside), whichever way its rows are stored.
+TEST(ImportRounding, AveragesToExactHalvesGoToEven) {
+    const auto height = [](int x, int y) { return double((x * 7 + y * 3 + (x * y) % 5) % 23 - 11); };
+    const struct {
+        const char* label;
+        RasterShape shape;
+        std::vector<std::pair<int, int>> weights;  // source cells from 2k - 1 on, and their parts in a target cell
+    } cases[] = {
+        {"SharedEdges", {.width = 8640, .height = 4320, .transform = {0, 1.0 / 24, 0, 90, 0, -1.0 / 24},
+                         .type = GDT_Int16, .value = [&](int, int x, int y) { return height(x, y); }},
+         {{-1, 1}, {0, 1}}},
+        {"CentredOnTheEdges",
+         {.width = 8640, .height = 4321, .transform = {-1.0 / 48, 1.0 / 24, 0, 90 + 1.0 / 48, 0, -1.0 / 24},
+          .type = GDT_Int16, .value = [&](int, int x, int y) { return height(x, y); }},
+         {{-1, 1}, {0, 2}, {1, 1}}},
+        // Stored from the south, as netCDF grids are.
+        {"SharedEdgesSouthFirst",
+         {.width = 8640, .height = 4320, .transform = {0, 1.0 / 24, 0, -90, 0, 1.0 / 24}, .type = GDT_Int16,
+          .value = [&](int, int x, int y) { return height(x, 4319 - y); }},
+         {{-1, 1}, {0, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder folder;
+        writeRaster(folder / "grid.tif", c.shape);
+        importElevation((folder / "grid.tif").string(), folder / "etopo5.dat", {.resampling = Resampling::Average});
+        const auto heights = readDatFile(folder / "etopo5.dat");
+        ASSERT_EQ(heights.size(), 4320u * 2160u);
+        long halves = 0, wrong = 0;
+        for (int r = 0; r < 2160; ++r) {
+            for (int col = 0; col < 4320; ++col) {
+                long long sum = 0, parts = 0;
+                for (const auto& [dy, wy] : c.weights) {
+                    const int y = 2 * r + dy;
+                    if (y < 0 || y >= c.shape.height) continue;
+                    for (const auto& [dx, wx] : c.weights) {
+                        const int x = (2 * col + dx + 8640) % 8640;
+                        sum += static_cast<long long>(height(x, y)) * wx * wy;
+                        parts += wx * wy;
+                    }
+                }
+                const long long whole = sum >= 0 ? sum / parts : -((-sum + parts - 1) / parts);
+                const long long rest = sum - whole * parts;
+                const long long expected = 2 * rest > parts ? whole + 1 : 2 * rest == parts ? whole + (whole & 1) : whole;
+                halves += 2 * rest == parts;
+                wrong += heights[static_cast<std::size_t>(r) * 4320 + col] != expected;
+            }
+        }
+        EXPECT_GT(halves, 100000) << "the grid averages to few halves";
+        EXPECT_EQ(wrong, 0) << "of " << halves << " exact halves";
+    }
+}
+
 // A grid with no data in its three northern rows (87N to 90N), copied cell for cell.
 RasterShape northernRowsMissing() {
     return {.type = GDT_Int16, .noData = -32768, .value = [](int, int, int y) { return y < 3 ? -32768.0 : 12.0; }};
@@ -156,6 +213,13 @@ const RefusedCase refusedCases[] = {
      "cannot open it: No such file or directory"},
     {"MissingInSubdatasetName", [](const fs::path& f) { return "NETCDF:\"" + (f / "grid.nc").string() + "\":z"; }, {},
      "cannot open it: No such file or directory"},
+    // GDAL's own last word here is "No such file or directory", of a file that is there.
+    {"MissingVariableInSubdatasetName",
+     [](const fs::path& f) {
+         raster(wavy("netCDF", {"FORMAT=NC"}), "grid.nc")(f);
+         return "NETCDF:\"" + (f / "grid.nc").string() + "\":nosuch";
+     },
+     {}, "is a netCDF file, but nosuch is not a variable"},
     {"FifoInSubdatasetName",
      [](const fs::path& f) {
          ::mkfifo((f / "grid.nc").c_str(), 0600);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +82,48 @@ fs::path absurdDimensions(const fs::path& folder) {
     h.word(0).word(0).word(0).word(0);
     writeBytes(folder / "dims.nc", h.bytes);
     return folder / "dims.nc";
+}
+
+// A global 4 x 4 grid of shorts, with its latitudes and longitudes, and as many empty
+// attributes of different names as given, globally or on the grid's variable: GDAL's netCDF driver took
+// more than a minute over 300,000, and imported the grid in the end.
+fs::path manyAttributes(const fs::path& folder, std::uint32_t count, bool global) {
+    // A list of the attribute units, if given, and of the many empty ones, if asked for.
+    auto attributes = [count](Header& h, const char* units, bool many) {
+        const std::uint32_t length = (units ? 1 : 0) + (many ? count : 0);
+        if (length == 0) h.word(0).word(0);
+        else h.word(0x0C).word(length);
+        if (units) h.name("units").word(2).name(units);
+        for (std::uint32_t i = 0; many && i < count; ++i) h.name("a" + std::to_string(i)).word(2).word(0);
+    };
+    auto header = [&](std::uint32_t begin) {
+        Header h;
+        h.text("CDF").bytes.push_back(1);
+        h.word(0).word(0x0A).word(2).name("lat").word(4).name("lon").word(4);
+        attributes(h, nullptr, global);
+        h.word(0x0B).word(3);
+        const struct {
+            const char* name;
+            std::vector<std::uint32_t> dimensions;
+            const char* units;
+            std::uint32_t type, bytes;
+        } variables[] = {{"lat", {0}, "degrees_north", 5, 16}, {"lon", {1}, "degrees_east", 5, 16}, {"z", {0, 1}, "m", 3, 32}};
+        for (const auto& v : variables) {
+            h.name(v.name).word(static_cast<std::uint32_t>(v.dimensions.size()));
+            for (auto d : v.dimensions) h.word(d);
+            attributes(h, v.units, !global && v.dimensions.size() == 2);
+            h.word(v.type).word(v.bytes).word(begin);
+            begin += v.bytes;
+        }
+        return h;
+    };
+    Header h = header(static_cast<std::uint32_t>(header(0).bytes.size()));
+    for (float lat : {-67.5f, -22.5f, 22.5f, 67.5f}) h.word(std::bit_cast<std::uint32_t>(lat));
+    for (float lon : {45.0f, 135.0f, 225.0f, 315.0f}) h.word(std::bit_cast<std::uint32_t>(lon));
+    for (std::uint32_t cell = 0; cell < 16; cell += 2) h.word(cell << 16 | (cell + 1));
+    const auto file = folder / "many.nc";
+    writeBytes(file, h.bytes);
+    return file;
 }
 
 fs::path cutRealGrid(const fs::path& folder, std::uintmax_t length) {
@@ -161,6 +205,16 @@ const HostileInput hostileInputs[] = {
     {"NetcdfHeaderLongerThanTheLimit", true, false,
      [](const fs::path& f) { return importing(f, headerPastTheLimit(f)); }, 1,
      "{}/attribute.nc: not a readable netCDF file: its header runs on past 16 MiB, far longer than any grid's"},
+    {"NetcdfWithTooManyGlobalAttributes", true, false,
+     [](const fs::path& f) { return importing(f, manyAttributes(f, 300'000, true)); }, 1,
+     "{}/many.nc: a list of its header holds 300000 attributes, more than the 8192 netCDF allowed before version "
+     "4.5; GDAL would take minutes over them"},
+    {"VrtOverNetcdfVariableWithTooManyAttributes", true, false,
+     [](const fs::path& f) {
+         manyAttributes(f, 300'000, false);
+         return importing(f, vrtOver(f, "NETCDF:\"many.nc\":z"));
+     },
+     1, "{}/grid.vrt: it reads {}/many.nc: a list of its header holds 300001 attributes"},
     {"VrtOverNetcdfWithAbsurdDimensionCount", true, false,
      [](const fs::path& f) {
          absurdDimensions(f);
@@ -280,6 +334,20 @@ const HostileInput hostileInputs[] = {
          return importing(f, f / "celsius.vrt");
      },
      1, "{}/celsius.vrt: its heights are in 'degC', not in metres, kilometres, feet or US survey feet"},
+    // 19: a file's name or content reaches the terminal escaped: an escape sequence in
+    // it once retitled the terminal.
+    {"EscapeSequenceInTheInputName", true, false,
+     [](const fs::path& f) { return importing(f, f / "\x1b]0;owned\x07.tif"); }, 1,
+     "{}/\\x1b]0;owned\\x07.tif: cannot open it: No such file or directory"},
+    {"EscapeSequenceInAColourTable", false, false,
+     [](const fs::path& f) {
+         writeElevationFile(f / "etopo5.raw", false, 2160, [](int record, int cell) { return record + cell; });
+         writeText(f / "bad.cpt", "0 255 0 0 100 255 0 0\nB \x1b]0;owned\x07\n");
+         return Command{{"--colours", (f / "bad.cpt").string(), "--output", (f / "map.bmp").string(),
+                         (f / "etopo5.raw").string()},
+                        f / "map.bmp"};
+     },
+     1, "{}/bad.cpt: line 2: unknown colour name '\\x1b]0'"},
     // 12: one block larger than the memory the import reads with.
     {"BlockLargerThanTheBlockCache", true, false,
      [](const fs::path& f) {
@@ -325,6 +393,9 @@ TEST_P(HostileInputs, AreRefusedAndLeaveTheOutputAsItWas) {
     EXPECT_EQ(done.exitCode, c.exitCode) << done.err;
     const std::string message = std::regex_replace(c.message, std::regex("\\{\\}"), folder.path().string());
     EXPECT_NE(done.err.find(message), std::string::npos) << done.err;
+    EXPECT_TRUE(std::none_of(done.err.begin(), done.err.end(),
+                             [](unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7f; }))
+        << "a control character reached the terminal: " << done.err;
     EXPECT_TRUE(readBytes(run.output) == before) << "the existing output changed";
     EXPECT_EQ(namesIn(folder.path()), names);
     EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});

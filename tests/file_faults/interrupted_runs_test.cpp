@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <sstream>
@@ -95,7 +97,83 @@ TEST_P(Interrupted, LeavesNothingBehindAndTheOutputWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Combine(::testing::ValuesIn(interruptions),
-                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP)),
+                                            ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    sigabbrev_np(std::get<1>(info.param));
+                         });
+
+// A signal that arrives as the first temporary file is given its name (by strace, at the
+// very call that makes the name) finds the cleanup already in place: the name is
+// removed and nothing is replaced. With unnamed files that call is the first linkat;
+// without them the first open of a ".quorvel-" name, found by a first run's trace.
+struct FirstName {
+    const char* name;
+    bool unnamedFiles;
+};
+
+void PrintTo(const FirstName& c, std::ostream* os) { *os << c.name; }
+
+class SignalAtTheFirstName : public ::testing::TestWithParam<std::tuple<FirstName, int>> {};
+
+// Which openat of the run (counted from 1) makes the first temporary file's name.
+int openOfTheFirstTemporary(const fs::path& trace) {
+    std::istringstream lines(textOf(trace));
+    int opens = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("openat(")) continue;
+        ++opens;
+        if (line.find("/.quorvel-") != std::string::npos) return opens;
+    }
+    return 0;
+}
+
+TEST_P(SignalAtTheFirstName, LeavesNoTemporaryFile) {
+    const auto& [c, sig] = GetParam();
+    TempFolder folder;
+    fs::create_directory(folder / "out");
+    elevationFile(folder.path());
+    for (const auto& name : SetNames) writeBytes(folder / "out" / name, OldBytes);
+    if (std::string(STRACE_COMMAND).empty()) GTEST_SKIP() << "strace is not installed";
+    // strace runs over the shim too, which leaves its files alone.
+    Environment shim = c.unnamedFiles ? Environment{} : withFaultShim({{"QUORVEL_SHIM_NO_TMPFILE", "1"}});
+    // A sanitizer build's leak check cannot run under ptrace; the other tests run it.
+    auto asan = std::find_if(shim.begin(), shim.end(), [](const auto& e) { return e.first == "ASAN_OPTIONS"; });
+    if (asan == shim.end()) asan = shim.insert(shim.end(), {"ASAN_OPTIONS", std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : ""});
+    asan->second += (asan->second.empty() ? "" : ":") + std::string("detect_leaks=0");
+    auto traced = [&](std::vector<std::string> injection) {
+        std::vector<std::string> arguments{"-o", (folder / "trace").string()};
+        arguments.insert(arguments.end(), injection.begin(), injection.end());
+        arguments.push_back("--");
+        arguments.push_back(QUORVEL_RENDER_COMMAND);
+        const auto render = renderArguments(folder.path(), "640x320");
+        arguments.insert(arguments.end(), render.begin(), render.end());
+        return runTool(STRACE_COMMAND, arguments, folder.path(), shim);
+    };
+    std::string call = "linkat";
+    int which = 1;
+    if (!c.unnamedFiles) {
+        const ToolRun plain = traced({"-e", "trace=openat"});
+        if (plain.exitCode != 0) GTEST_SKIP() << "strace cannot trace here: " << plain.err;
+        call = "openat";
+        which = openOfTheFirstTemporary(folder / "trace");
+        ASSERT_GT(which, 0) << "no temporary file was opened: " << textOf(folder / "trace");
+        for (const auto& name : SetNames) writeBytes(folder / "out" / name, OldBytes);
+    }
+    const ToolRun run = traced({"-e", "trace=" + call, "-e",
+                                "inject=" + call + ":signal=" + sigabbrev_np(sig) + ":when=" + std::to_string(which)});
+    if (run.exitCode > 0 && run.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    ASSERT_NE(textOf(folder / "trace").find("/.quorvel-"), std::string::npos) << "the signal came before any name";
+
+    EXPECT_EQ(run.signal, sig) << "exit " << run.exitCode << ": " << run.err;
+    EXPECT_EQ(temporariesIn(folder.path()), std::vector<std::string>{});
+    for (const auto& name : SetNames) EXPECT_EQ(readBytes(folder / "out" / name), OldBytes) << name;
+}
+
+const FirstName firstNames[] = {{"Linked", true}, {"OpenedWithTheName", false}};
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAtTheFirstName,
+                         ::testing::Combine(::testing::ValuesIn(firstNames), ::testing::Values(SIGTERM, SIGQUIT)),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     sigabbrev_np(std::get<1>(info.param));

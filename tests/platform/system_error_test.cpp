@@ -40,5 +40,35 @@ TEST(SystemError, NumbersEachCauseApart) {
     EXPECT_EQ(errorBoxText(systemError(EFBIG)), "Error 10027: File too large");
 }
 
+// A file's name or content inside a message reaches a terminal or a window escaped: no
+// byte of it can end the message, start an escape sequence or a line of its own; text,
+// UTF-8 included, stays as it is.
+TEST(ShownText, EscapesControlsAndStrayBytes) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        std::string terminal, window;  // without and with line breaks kept
+    } cases[] = {
+        {"plain /tmp/grid.tif: it is cut short", "plain /tmp/grid.tif: it is cut short",
+         "plain /tmp/grid.tif: it is cut short"},
+        {"a\0b"s, "a\\x00b", "a\\x00b"},
+        {"\x1b]0;owned\x07x.tif", "\\x1b]0;owned\\x07x.tif", "\\x1b]0;owned\\x07x.tif"},
+        {"line\nnext\rover\tcell", "line\\x0anext\\x0dover\tcell", "line\nnext\\x0dover\tcell"},
+        {"del\x7f", "del\\x7f", "del\\x7f"},
+        {"c1 \xc2\x9b" "2J", "c1 \\x9b2J", "c1 \\x9b2J"},
+        {"latin1 \xe9t\xe9", "latin1 \\xe9t\\xe9", "latin1 \\xe9t\\xe9"},
+        {"overlong \xc0\xaf, surrogate \xed\xa0\x80", "overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80",
+         "overlong \\xc0\\xaf, surrogate \\xed\\xa0\\x80"},
+        {"cut \xe2\x82", "cut \\xe2\\x82", "cut \\xe2\\x82"},
+        {"\u00e9t\u00e9 \u00a0 \u20ac \U0001F30D \\x", "\u00e9t\u00e9 \u00a0 \u20ac \U0001F30D \\x",
+         "\u00e9t\u00e9 \u00a0 \u20ac \U0001F30D \\x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.terminal);
+        EXPECT_EQ(shownText(c.text), c.terminal);
+        EXPECT_EQ(shownText(c.text, true), c.window);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -3,8 +3,15 @@
 #include "input_file.h"
 
 #include <cpl_error.h>
-#include <cpl_vsi_virtual.h>
+#include <cpl_string.h>
+#include <cpl_vsi.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <mutex>
 
 namespace quorvel {
@@ -13,69 +20,139 @@ namespace {
 std::mutex refusalMutex;
 std::optional<GuardRefusal> firstRefusal;
 
-// GDAL's own handler of local files, asked for everything; opening an existing file is
-// looked at first, in any mode: a raw band opens its file for update where it may, and a
-// FIFO opened so does not wait at the open but at the first read.
-class GuardedFiles final : public VSIFilesystemHandler {
-public:
-    explicit GuardedFiles(VSIFilesystemHandler* local) : local_(local) {}
-    ~GuardedFiles() override { delete local_; }
-    GuardedFiles(const GuardedFiles&) = delete;
-    GuardedFiles& operator=(const GuardedFiles&) = delete;
-
-    VSIVirtualHandle* Open(const char* name, const char* access, bool setError, CSLConstList options) override {
-        if (name) {
-            if (auto problem = fileProblem(name)) {
-                {
-                    const std::lock_guard lock(refusalMutex);
-                    if (!firstRefusal) firstRefusal = GuardRefusal{name, *problem};
-                }
-                CPLError(CE_Failure, CPLE_OpenFailed, "%s: %s", name, problem->c_str());
-                return nullptr;
-            }
-        }
-        return local_->Open(name, access, setError, options);
-    }
-    int Stat(const char* name, VSIStatBufL* info, int flags) override { return local_->Stat(name, info, flags); }
-    int Unlink(const char* name) override { return local_->Unlink(name); }
-    int* UnlinkBatch(CSLConstList files) override { return local_->UnlinkBatch(files); }
-    int Mkdir(const char* name, long mode) override { return local_->Mkdir(name, mode); }
-    int Rmdir(const char* name) override { return local_->Rmdir(name); }
-    int RmdirRecursive(const char* name) override { return local_->RmdirRecursive(name); }
-    char** ReadDir(const char* name) override { return local_->ReadDir(name); }
-    char** ReadDirEx(const char* name, int maxFiles) override { return local_->ReadDirEx(name, maxFiles); }
-    char** SiblingFiles(const char* name) override { return local_->SiblingFiles(name); }
-    int Rename(const char* from, const char* to) override { return local_->Rename(from, to); }
-    int IsCaseSensitive(const char* name) override { return local_->IsCaseSensitive(name); }
-    GIntBig GetDiskFreeSpace(const char* name) override { return local_->GetDiskFreeSpace(name); }
-    int SupportsSparseFiles(const char* name) override { return local_->SupportsSparseFiles(name); }
-    int HasOptimizedReadMultiRange(const char* name) override { return local_->HasOptimizedReadMultiRange(name); }
-    const char* GetActualURL(const char* name) override { return local_->GetActualURL(name); }
-    const char* GetOptions() override { return local_->GetOptions(); }
-    VSIDIR* OpenDir(const char* name, int depth, const char* const* options) override {
-        return local_->OpenDir(name, depth, options);
-    }
-    bool IsLocal(const char* name) override { return local_->IsLocal(name); }
-    bool SupportsSequentialWrite(const char* name, bool temporary) override {
-        return local_->SupportsSequentialWrite(name, temporary);
-    }
-    bool SupportsRandomWrite(const char* name, bool temporary) override {
-        return local_->SupportsRandomWrite(name, temporary);
-    }
-    bool SupportsRead(const char* name) override { return local_->SupportsRead(name); }
-
-private:
-    VSIFilesystemHandler* local_;
+// The machine's own files for GDAL, through its documented plugin interface, in place of
+// its own handler of names without a prefix: opening an existing file is looked at
+// first, in any mode (a raw band opens its file for update where it may, and a FIFO
+// opened so does not wait at the open but at the first read). The files themselves are
+// the C library's streams, as GDAL's own handler has them.
+struct File {
+    FILE* stream;
+    vsi_l_offset at = 0;  // where the stream stands, so that a seek to there costs nothing
+    enum { Neither, Reading, Writing } last = Neither;
 };
+
+File& fileOf(void* file) { return *static_cast<File*>(file); }
+
+// A stream that switches between reading and writing must be positioned in between.
+bool switchTo(File& file, decltype(File::last) next) {
+    const bool positioned = file.last == next || file.last == File::Neither ||
+                            ::fseeko(file.stream, static_cast<off_t>(file.at), SEEK_SET) == 0;
+    file.last = next;
+    return positioned;
+}
+
+void* openFile(void*, const char* name, const char* access) {
+    if (auto problem = fileProblem(name)) {
+        {
+            const std::lock_guard lock(refusalMutex);
+            if (!firstRefusal) firstRefusal = GuardRefusal{name, *problem};
+        }
+        CPLError(CE_Failure, CPLE_OpenFailed, "%s: %s", name, problem->c_str());
+        errno = EACCES;
+        return nullptr;
+    }
+    // Binary in any case; a file GDAL opens stays closed to programs it starts.
+    std::string mode = access;
+    if (mode.find('b') == std::string::npos) mode += 'b';
+    FILE* stream = std::fopen(name, (mode + 'e').c_str());
+    if (!stream) return nullptr;
+    auto* file = new File{stream};
+    if (mode.front() == 'a') file->at = static_cast<vsi_l_offset>(::ftello(stream));
+    return file;
+}
+
+int statFile(void*, const char* name, VSIStatBufL* info, int) { return ::stat64(name, info); }
+
+char** readFolder(void*, const char* name, int most) {
+    DIR* folder = ::opendir(*name ? name : ".");
+    if (!folder) return nullptr;
+    CPLStringList names;
+    while (const dirent* entry = ::readdir(folder)) {
+        names.AddString(entry->d_name);
+        if (most > 0 && names.size() > most) break;
+    }
+    ::closedir(folder);
+    return names.StealList();
+}
+
+vsi_l_offset tellFile(void* file) { return fileOf(file).at; }
+
+int seekFile(void* handle, vsi_l_offset offset, int whence) {
+    File& file = fileOf(handle);
+    if (whence == SEEK_SET && offset == file.at && file.last != File::Writing) return 0;
+    if (whence == SEEK_CUR) {
+        offset += file.at;
+        whence = SEEK_SET;
+    }
+    if (::fseeko(file.stream, static_cast<off_t>(offset), whence) != 0) return -1;
+    file.at = static_cast<vsi_l_offset>(::ftello(file.stream));
+    file.last = File::Neither;
+    return 0;
+}
+
+size_t readFile(void* handle, void* into, size_t size, size_t count) {
+    File& file = fileOf(handle);
+    if (size == 0 || !switchTo(file, File::Reading)) return 0;
+    const size_t read = std::fread(into, size, count, file.stream);
+    // A short read may end inside an item: where the stream stands is asked.
+    file.at = read == count ? file.at + read * size : static_cast<vsi_l_offset>(::ftello(file.stream));
+    return read;
+}
+
+int endOfFile(void* file) { return std::feof(fileOf(file).stream); }
+
+size_t writeFile(void* handle, const void* from, size_t size, size_t count) {
+    File& file = fileOf(handle);
+    if (size == 0 || !switchTo(file, File::Writing)) return 0;
+    const size_t written = std::fwrite(from, size, count, file.stream);
+    file.at = written == count ? file.at + written * size : static_cast<vsi_l_offset>(::ftello(file.stream));
+    return written;
+}
+
+int flushFile(void* file) { return std::fflush(fileOf(file).stream); }
+
+int truncateFile(void* handle, vsi_l_offset size) {
+    File& file = fileOf(handle);
+    if (std::fflush(file.stream) != 0) return -1;
+    return ::ftruncate(::fileno(file.stream), static_cast<off_t>(size));
+}
+
+int closeFile(void* handle) {
+    File* file = &fileOf(handle);
+    const int closed = std::fclose(file->stream);
+    delete file;
+    return closed;
+}
+
+int unlinkFile(void*, const char* name) { return ::unlink(name); }
+int renameFile(void*, const char* from, const char* to) { return std::rename(from, to); }
+int makeFolder(void*, const char* name, long mode) { return ::mkdir(name, static_cast<mode_t>(mode)); }
+int removeFolder(void*, const char* name) { return ::rmdir(name); }
 
 }  // namespace
 
 void guardGdalFiles() {
     static std::once_flag once;
     std::call_once(once, [] {
-        // The handler of names without a prefix of their own; the empty prefix replaces it.
-        VSIFilesystemHandler* local = VSIFileManager::GetHandler("/");
-        VSIFileManager::InstallHandler("", new GuardedFiles(local));
+        VSIFilesystemPluginCallbacksStruct* files = VSIAllocFilesystemPluginCallbacksStruct();
+        files->open = openFile;
+        files->stat = statFile;
+        files->read_dir = readFolder;
+        files->tell = tellFile;
+        files->seek = seekFile;
+        files->read = readFile;
+        files->eof = endOfFile;
+        files->write = writeFile;
+        files->flush = flushFile;
+        files->truncate = truncateFile;
+        files->close = closeFile;
+        files->unlink = unlinkFile;
+        files->rename = renameFile;
+        files->mkdir = makeFolder;
+        files->rmdir = removeFolder;
+        // The empty prefix: the handler of every name no other handler claims.
+        VSIInstallPluginHandler("", files);
+        VSIFreeFilesystemPluginCallbacksStruct(files);
     });
 }
 

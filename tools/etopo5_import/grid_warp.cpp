@@ -1,5 +1,7 @@
 #include "grid_warp.h"
 
+#include "area_average.h"
+
 #include "elevation_grid.h"
 #include "gdal_messages.h"
 #include "import_error.h"
@@ -134,10 +136,12 @@ Resampling resolvedResampling(const SourceGrid& grid, Resampling asked) {
 
 void warpOntoTargetGrid(const SourceGrid& grid, const std::string& name, Resampling resampling, bool progress,
                         const TargetRow& row) {
+    const Resampling resolved = resolvedResampling(grid, resampling);
+    if (resolved == Resampling::Average && averageOntoTargetGrid(grid, name, progress, row)) return;
     GdalDataset source = wrappedAroundGlobe(grid, name);
     GdalDataset target = targetGrid(name);
     {
-        auto options = warpOptions(grid, source.get(), target.get(), resolvedResampling(grid, resampling), progress);
+        auto options = warpOptions(grid, source.get(), target.get(), resolved, progress);
         if (!options->pTransformerArg) throw ImportError(name, "GDAL cannot set up the warp: " + gdalFailure(WarpFailed));
         GDALWarpOperationH warp = GDALCreateWarpOperation(options.get());
         resetGdalMessages();

@@ -18,7 +18,8 @@ Resampling resolvedResampling(const SourceGrid& grid, Resampling asked);
 // 5 minutes; NaN where all of a cell's input was no data.
 using TargetRow = std::function<void(int row, const double* heights)>;
 
-// Warps the grid with GDAL's warper onto the 5-minute target grid, whose cell (row r,
+// Warps the grid with GDAL's warper onto the 5-minute target grid (the area average,
+// wherever the cells line up, exactly by area_average.h instead), whose cell (row r,
 // column c) is the 5-minute square centred on latitude 90 - r/12 and longitude c/12
 // degrees, and hands its rows over north first. The input is read in blocks and warped
 // in chunks, so that memory stays bounded whatever its size; progress shows GDAL's

@@ -43,7 +43,8 @@ ImportCommandLine parseImportCommandLine(const QStringList& arguments) {
         "(GeoTIFF, netCDF, GRIB, Esri grids, VRT, ...), by its file name or a GDAL dataset\n"
         "name such as NETCDF:\"grid.nc\":elevation or /vsizip/grids.zip/grid.tif; it must\n"
         "cover the globe in longitudes and latitudes, its heights in metres, kilometres or\n"
-        "feet. Its heights are resampled with GDAL's warper onto the 5-minute grid and\n"
+        "feet. Its heights are resampled onto the 5-minute grid, by GDAL's warper or, for\n"
+        "an area average over cells that line up with the 5-minute cells, exactly, and\n"
         "rounded to whole metres, halves to even. An OUTPUT name that holds \".dat\" (in\n"
         "any case) gets 4320 big-endian heights a row from 0 degrees east; any other name\n"
         "gets 4321 little-endian heights a row from 180W to 180E. Rows run from 90N\n"
@@ -124,7 +125,8 @@ int runImportCommand(const QStringList& arguments, std::FILE* out, std::ostream&
     auto refused = [&](const std::string& message) {
         // After the progress bar, on a line of its own.
         if (command.options.progress) std::fflush(out);
-        err << (command.options.progress ? "\n" : "") << ImportProgramName << ": " << message << '\n';
+        if (command.options.progress) err << '\n';
+        reportFailure(ImportProgramName, message, err);
         return 1;
     };
     try {

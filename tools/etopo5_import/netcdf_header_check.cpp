@@ -11,7 +11,7 @@ constexpr std::uint32_t DimensionTag = 0x0A;
 constexpr std::uint32_t VariableTag = 0x0B;
 constexpr std::uint32_t AttributeTag = 0x0C;
 
-struct CutShort {  // a whole header whose data the file does not hold
+struct Refused {  // a problem told as it is: a whole header whose data the file does not hold, or one too long
     std::string problem;
 };
 
@@ -108,6 +108,10 @@ void attributes(HeaderWalk& walk) {
     std::uint64_t n = listCount(walk, AttributeTag, "attribute");
     // name length, type and value count at the least
     if (!walk.fits(n, 4 + 4 + walk.countWidth())) throw std::string("it declares more attributes than the file holds");
+    if (n > NetcdfAttributeLimit)
+        throw Refused{"a list of its header holds " + std::to_string(n) + " attributes, more than the " +
+                      std::to_string(NetcdfAttributeLimit) +
+                      " netCDF allowed before version 4.5; GDAL would take minutes over them"};
     for (std::uint64_t i = 0; i < n; ++i) {
         walk.name();
         std::uint64_t size = typeSize(walk.word());
@@ -159,7 +163,7 @@ public:
 private:
     void check(const std::string& name, std::uint64_t end) const {
         if (end > fileSize_)
-            throw CutShort{std::string("it is cut short: the data of ") + (name.empty() ? "a variable" : name) +
+            throw Refused{std::string("it is cut short: the data of ") + (name.empty() ? "a variable" : name) +
                            " run to byte " + (end == Unbounded ? std::string("beyond any file") : std::to_string(end)) +
                            ", the file has " + std::to_string(fileSize_) + " bytes"};
     }
@@ -217,8 +221,8 @@ std::optional<std::string> classicHeaderProblem(const ReadAt& read, std::uint64_
     HeaderWalk walk(read, fileSize, version);
     try {
         walkHeader(walk);
-    } catch (const CutShort& cut) {
-        return cut.problem;
+    } catch (const Refused& refused) {
+        return refused.problem;
     } catch (const std::string& problem) {
         return "not a readable netCDF file: " + problem;
     }

@@ -99,7 +99,7 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
 
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
     auto failed = [&](const std::filesystem::path& file, const std::string& reason) {
-        err << RenderProgramName << ": " << file.string() << ": " << reason << '\n';
+        reportFailure(RenderProgramName, file.string() + ": " + reason, err);
         return 1;
     };
     const auto files = outputFilesFor(options);
@@ -153,7 +153,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             throw;
         }
     } catch (const ColourFileError& bad) {
-        err << RenderProgramName << ": " << bad.what() << '\n';
+        reportFailure(RenderProgramName, bad.what(), err);
         return 1;
     } catch (const FileError& failure) {
         return failed(failure.file().empty() ? options.output : failure.file(), failure.what());
