@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Colour Table from File on a real X server with a window manager, by keys only: the
 # file dialog answered by typing the table's name, the map drawn with it (quorvel-render's
-# picture for the same table), its key shown until the Colour Scheme menu is opened,
-# and a bad table refused in a message box that names its line, the map kept.
+# picture for the same table), the pointer's readout on it at once, its key shown until
+# the Colour Scheme menu is opened, and a bad table refused in a message box that names
+# its line, the map kept.
 # Usage: colour_table_xvfb.sh QUORVEL WINDOW_TEST_TOOL QUORVEL_RENDER
 set -euo pipefail
 QUORVEL="$(realpath "$1")"
@@ -55,6 +56,19 @@ start_program
 echo "--- A GMT table by the file dialog, by keys"
 choose_table "$WORK/relief.cpt"
 wait_until 30 reads "$WINDOW" 'KEY' || fail "no key shown with the table"
+
+echo "--- the readout on the table's map as soon as it is drawn"
+# Typed, the name opens the dialog's list of completions, still open when Return
+# accepts the dialog; no menu is opened before the pointer comes to rest on the map.
+wait_until 60 drawing_done || fail "the drawing with the table did not end"
+timeout 20 import -window "$WINDOW" "$WORK/shot.png" 2>/dev/null || fail "no screenshot"
+top=$(bar_end "$WORK/shot.png") || fail "no menu bar in the screenshot"
+expected="$("$TOOL" readout "$WORK/etopo5.raw" 1024 0 900 150)" || fail "no reading for 900, 150"
+height="$(grep -Eo -- '-?[0-9]+ m$' <<<"$expected" | cut -d' ' -f1)"
+tip_reads() { tooltip_text "$WORK/tip.txt" && grep -Eq -- "(^|[^0-9])$height ?m" "$WORK/tip.txt"; }
+xdotool mousemove --window "$WINDOW" 900 $((top + 150))
+wait_until 15 tip_reads || fail "no readout '$expected' on the table's map; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
+echo "pixel 900, 150: $(head -1 "$WORK/tip.txt")"
 # The Colour Scheme menu opens again once the drawing has ended, and opening it hides
 # the key: the whole map shows, quorvel-render's.
 scheme_menu_opens() { key alt+c; wait_until 2 menu_open; }
