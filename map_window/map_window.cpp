@@ -1,5 +1,6 @@
 #include "map_window.h"
 
+#include "centre_longitude_text.h"
 #include "colour_key_frame.h"
 #include "colour_table_colours.h"
 #include "colour_table_key.h"
@@ -27,10 +28,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace quorvel {
 
@@ -54,9 +56,31 @@ std::vector<MenuEntry> entriesOf(const Table& table) {
     return entries;
 }
 
-// The digits the Centre Longitude field takes after the point: a millionth of a degree
-// is about a tenth of a metre, far within one of the map's pixels.
-constexpr int CentreLongitudeDecimals = 6;
+// Centre Longitude's dialog: the centre as people write it, typed freely. OK or Return
+// takes it only when it is a longitude; anything else is refused with a word on what
+// the field takes, the dialog staying open with the text to be put right: a field that
+// dropped the keys it could not take would have turned 200 into 20 and 10,5 into 105
+// without a word.
+class CentreLongitudeDialog : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+    std::optional<double> centre() const { return centreLongitudeFromText(textValue().trimmed().toStdString()); }
+
+protected:
+    void done(int result) override {
+        if (result == QDialog::Accepted && !centre()) {
+            showMessage(QMessageBox::Warning,
+                        QStringLiteral("\"%1\" is not a longitude.\nType the degrees east from -180 to 180, with a "
+                                       "point before any decimals: 10.5, -75.25.")
+                            .arg(textValue()),
+                        this);
+            if (auto* field = findChild<QLineEdit*>()) field->selectAll();
+            return;
+        }
+        QInputDialog::done(result);
+    }
+};
 
 // The window's caption: "Quorvel - v 0.25  -  Reading data from etopo5.raw". Its version
 // is the program's own and does not follow the package's numbering.
@@ -379,25 +403,18 @@ void MapWindow::chooseProjection(std::int16_t entry) {
 // A small dialog whose number field has the keys; Return accepts, Escape leaves the
 // centre as it was. Like the other choices, the centre shows at the next drawing.
 void MapWindow::askCentreLongitude() {
-    QInputDialog dialog(this);
+    CentreLongitudeDialog dialog(this);
     dialog.setObjectName("centreLongitudeDialog");
     dialog.setWindowTitle(QStringLiteral("Centre Longitude"));
     dialog.setLabelText(QStringLiteral("Longitude at the centre of the map,\nin degrees east (-180 to 180):"));
-    dialog.setInputMode(QInputDialog::DoubleInput);
-    dialog.setDoubleRange(-180.0, 180.0);
-    dialog.setDoubleDecimals(CentreLongitudeDecimals);
-    dialog.setDoubleValue(settings_.CentreLongitude);
-    // Typed digits, not the system's grouping or its decimal comma: the command line's
-    // --centre takes the same text.
-    if (auto* field = dialog.findChild<QDoubleSpinBox*>()) {
-        field->setLocale(QLocale::c());
-        field->setObjectName("centreLongitude");
-    }
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString::fromStdString(centreLongitudeText(settings_.CentreLongitude)));
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setObjectName("centreLongitude");
     if (dialog.exec() != QDialog::Accepted) {
         showChoices();  // the entry's own check mark, toggled by the menu, as it was
         return;
     }
-    chooseCentreLongitude(settings_, dialog.doubleValue());
+    chooseCentreLongitude(settings_, *dialog.centre());
     showChoices();
 }
 
