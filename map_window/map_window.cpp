@@ -1,5 +1,6 @@
 #include "map_window.h"
 
+#include "caption_text.h"
 #include "centre_longitude_text.h"
 #include "colour_key_frame.h"
 #include "colour_table_colours.h"
@@ -28,6 +29,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLayout>
@@ -81,6 +83,10 @@ protected:
         QInputDialog::done(result);
     }
 };
+
+// How wide, in average characters, a colour table's name may grow in its menu entry
+// before its middle gives way to an ellipsis.
+constexpr int TableNameEntryCharacters = 40;
 
 // The window's caption: "Quorvel - v 0.25  -  Reading data from etopo5.raw". Its version
 // is the program's own and does not follow the package's numbering.
@@ -291,6 +297,16 @@ void MapWindow::showChoices() {
     mark(schemeEntries_, colourTable_ ? -1 : settings_.ColourScheme);
     shadeEntry_->setChecked(settings_.ShadedRelief);
     colourTableItem_->setChecked(colourTable_ != nullptr);
+    // The entry names the table that colours the map, after its own caption.
+    const QString entry = QString::fromUtf8(ColourTableCommand.caption);
+    if (colourTable_) {
+        const QFontMetrics metrics(schemeMenu_->font());
+        const QString name = metrics.elidedText(colourTableName(), Qt::ElideMiddle,
+                                                metrics.averageCharWidth() * TableNameEntryCharacters);
+        colourTableItem_->setText(QStringLiteral("%1  (%2)").arg(entry, asCaptionText(name)));
+    } else {
+        colourTableItem_->setText(entry);
+    }
     mark(gridEntries_, gridOnPicture_);
 }
 
@@ -460,7 +476,8 @@ void MapWindow::chooseColourTable() {
     colourTable_ = table;
     settings_.TableColours = table->colours;
     delete tableKey_;
-    tableKey_ = new ColourTableKeyFrame(table->table.key(table->grid), *table->colours, table->grid, client_);
+    tableKey_ = new ColourTableKeyFrame(colourTableName(), table->table.key(table->grid), *table->colours, table->grid,
+                                        client_);
     connect(tableKey_->hideButton(), &QPushButton::clicked, this, &MapWindow::hideKey);
     colourKey_->hide();
     tableKey_->show();
@@ -509,14 +526,16 @@ void MapWindow::drawMap() {
     describePicture();
 }
 
+QString MapWindow::colourTableName() const {
+    return colourTable_ ? qtName(std::filesystem::path(colourTable_->table.fileName()).filename().string()) : QString();
+}
+
 // The map just drawn, for a screen reader: which map, its size, centre meridian and
 // colour scheme.
 QString MapWindow::drawingDescription() const {
     const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
     QString scheme = choice ? QString("colour scheme ") + QString::fromUtf8(choice->caption) : QString();
-    if (colourTable_)
-        scheme = QStringLiteral("colour table ") +
-                 qtName(std::filesystem::path(colourTable_->table.fileName()).filename().string());
+    if (colourTable_) scheme = QStringLiteral("colour table ") + colourTableName();
     return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, %5%6")
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
