@@ -40,9 +40,13 @@ bool QuorvelApplication::notify(QObject* receiver, QEvent* event) {
 // so the map's readout stayed away until some menu came and went.
 void QuorvelApplication::activateFocusWindow() {
     if (activePopupWidget()) return;
+    // A menu keeps the focus while it hides; the window manager hands it back soon
+    // after, and the toolkit then activates the window itself.
     QWindow* focus = focusWindow();
-    QWidget* focused = focus ? QWidget::find(focus->winId()) : nullptr;
-    if (focused && focused->isWindow() && activeWindow() != focused) setActiveWindow(focused);
+    if (!focus || !focus->isVisible()) return;
+    QWidget* focused = QWidget::find(focus->winId());
+    if (focused && focused->isWindow() && focused->windowType() != Qt::Popup && activeWindow() != focused)
+        setActiveWindow(focused);
 }
 
 }  // namespace quorvel
