@@ -29,8 +29,8 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLayout>
 #include <QLineEdit>
@@ -60,9 +60,8 @@ std::vector<MenuEntry> entriesOf(const Table& table) {
 
 // Centre Longitude's dialog: the centre as people write it, typed freely. OK or Return
 // takes it only when it is a longitude; anything else is refused with a word on what
-// the field takes, the dialog staying open with the text to be put right: a field that
-// dropped the keys it could not take would have turned 200 into 20 and 10,5 into 105
-// without a word.
+// the field takes, the dialog staying open with the text to be put right. A field that
+// drops the keys it cannot take turns 200 into 20 and 10,5 into 105 without a word.
 class CentreLongitudeDialog : public QInputDialog {
 public:
     using QInputDialog::QInputDialog;
@@ -416,8 +415,8 @@ void MapWindow::chooseProjection(std::int16_t entry) {
     showChoices();
 }
 
-// A small dialog whose number field has the keys; Return accepts, Escape leaves the
-// centre as it was. Like the other choices, the centre shows at the next drawing.
+// A small dialog whose field has the keys; Return accepts, Escape leaves the centre as
+// it was. Like the other choices, the centre shows at the next drawing.
 void MapWindow::askCentreLongitude() {
     CentreLongitudeDialog dialog(this);
     dialog.setObjectName("centreLongitudeDialog");
