@@ -79,6 +79,8 @@ tip_reads() { tooltip_text "$WORK/tip.txt" && grep -Eq -- "(^|[^0-9])$height ?m"
 xdotool mousemove --window "$WINDOW" 900 $((top + 150))
 wait_until 15 tip_reads || fail "no readout '$expected' on the table's map; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
 echo "pixel 900, 150: $(head -1 "$WORK/tip.txt")"
+# Off the map, so that no readout covers it in the screenshots to come.
+xdotool mousemove 1270 1000
 # The Colour Scheme menu opens again once the drawing has ended, and opening it hides
 # the key: the whole map shows, quorvel-render's.
 scheme_menu_opens() { key alt+c; wait_until 2 menu_open; }
