@@ -79,8 +79,10 @@ tip_reads() { tooltip_text "$WORK/tip.txt" && grep -Eq -- "(^|[^0-9])$height ?m"
 xdotool mousemove --window "$WINDOW" 900 $((top + 150))
 wait_until 15 tip_reads || fail "no readout '$expected' on the table's map; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
 echo "pixel 900, 150: $(head -1 "$WORK/tip.txt")"
-# Off the map, so that no readout covers it in the screenshots to come.
+# Off the map the readout goes, a small window of the program's own that would cover
+# the map in the screenshots to come and pass for an open menu.
 xdotool mousemove 1270 1000
+wait_until 10 no_menu_open || fail "the readout stayed after the pointer left the map"
 # The Colour Scheme menu opens again once the drawing has ended, and opening it hides
 # the key: the whole map shows, quorvel-render's.
 scheme_menu_opens() { key alt+c; wait_until 2 menu_open; }
