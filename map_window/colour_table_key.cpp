@@ -1,10 +1,12 @@
 #include "colour_table_key.h"
 
+#include "caption_text.h"
 #include "colour_key.h"
 #include "colour_key_layout.h"
 #include "twips_geometry.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
@@ -107,15 +109,21 @@ std::int16_t clampToInt16(long long h) { return static_cast<std::int16_t>(std::c
 
 }  // namespace
 
-ColourTableKeyFrame::ColourTableKeyFrame(const ColourTableKey& key, const HeightColours& colours, HeightRange grid,
-                                         QWidget* parent)
-    : QGroupBox(QString::fromLatin1(KeyCaption), parent) {
+ColourTableKeyFrame::ColourTableKeyFrame(const QString& name, const ColourTableKey& key, const HeightColours& colours,
+                                         HeightRange grid, QWidget* parent)
+    : QGroupBox(parent) {
     setObjectName("TableKey");
     QPalette face = palette();
     face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
     placeInTwips(this, KeyFrame);
+    // The title stands on the frame's top line, a character in from either side.
+    const QFontMetrics metrics(font());
+    const QString title =
+        metrics.elidedText(name, Qt::ElideMiddle, std::max(0, width() - 4 * metrics.averageCharWidth()));
+    setTitle(asCaptionText(title));
+    setAccessibleName(QStringLiteral("Colour key of ") + name);
     if (key.kind == ColourTableKey::Kind::Categories)
         addCategories(key, colours, grid);
     else

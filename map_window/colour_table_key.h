@@ -15,12 +15,14 @@ namespace quorvel {
 // banded schemes' key: a bar of the table's slices with their heights in metres (or, for
 // a table of single heights, a swatch for each), swatches for the heights the grid has
 // beyond the table, and a Hide button. Its colours are those painted, read from the
-// table's colours at the heights the key shows.
+// table's colours at the heights the key shows. Its title is the table's name, its
+// middle cut short where it is wider than the frame.
 class ColourTableKeyFrame : public QGroupBox {
     Q_OBJECT
 
 public:
-    ColourTableKeyFrame(const ColourTableKey& key, const HeightColours& colours, HeightRange grid, QWidget* parent);
+    ColourTableKeyFrame(const QString& name, const ColourTableKey& key, const HeightColours& colours, HeightRange grid,
+                        QWidget* parent);
 
     QPushButton* hideButton() const noexcept { return hideButton_; }
 

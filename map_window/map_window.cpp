@@ -1,5 +1,7 @@
 #include "map_window.h"
 
+#include "caption_text.h"
+#include "centre_longitude_text.h"
 #include "colour_key_frame.h"
 #include "colour_table_colours.h"
 #include "colour_table_key.h"
@@ -27,10 +29,11 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace quorvel {
 
@@ -54,9 +58,34 @@ std::vector<MenuEntry> entriesOf(const Table& table) {
     return entries;
 }
 
-// The digits the Centre Longitude field takes after the point: a millionth of a degree
-// is about a tenth of a metre, far within one of the map's pixels.
-constexpr int CentreLongitudeDecimals = 6;
+// Centre Longitude's dialog: the centre as people write it, typed freely. OK or Return
+// takes it only when it is a longitude; anything else is refused with a word on what
+// the field takes, the dialog staying open with the text to be put right. A field that
+// drops the keys it cannot take turns 200 into 20 and 10,5 into 105 without a word.
+class CentreLongitudeDialog : public QInputDialog {
+public:
+    using QInputDialog::QInputDialog;
+
+    std::optional<double> centre() const { return centreLongitudeFromText(textValue().trimmed().toStdString()); }
+
+protected:
+    void done(int result) override {
+        if (result == QDialog::Accepted && !centre()) {
+            showMessage(QMessageBox::Warning,
+                        QStringLiteral("\"%1\" is not a longitude.\nType the degrees east from -180 to 180, with a "
+                                       "point before any decimals: 10.5, -75.25.")
+                            .arg(textValue()),
+                        this);
+            if (auto* field = findChild<QLineEdit*>()) field->selectAll();
+            return;
+        }
+        QInputDialog::done(result);
+    }
+};
+
+// How wide, in average characters, a colour table's name may grow in its menu entry
+// before its middle gives way to an ellipsis.
+constexpr int TableNameEntryCharacters = 40;
 
 // The window's caption: "Quorvel - v 0.25  -  Reading data from etopo5.raw". Its version
 // is the program's own and does not follow the package's numbering.
@@ -267,6 +296,16 @@ void MapWindow::showChoices() {
     mark(schemeEntries_, colourTable_ ? -1 : settings_.ColourScheme);
     shadeEntry_->setChecked(settings_.ShadedRelief);
     colourTableItem_->setChecked(colourTable_ != nullptr);
+    // The entry names the table that colours the map, after its own caption.
+    const QString entry = QString::fromUtf8(ColourTableCommand.caption);
+    if (colourTable_) {
+        const QFontMetrics metrics(schemeMenu_->font());
+        const QString name = metrics.elidedText(colourTableName(), Qt::ElideMiddle,
+                                                metrics.averageCharWidth() * TableNameEntryCharacters);
+        colourTableItem_->setText(QStringLiteral("%1  (%2)").arg(entry, asCaptionText(name)));
+    } else {
+        colourTableItem_->setText(entry);
+    }
     mark(gridEntries_, gridOnPicture_);
 }
 
@@ -376,28 +415,21 @@ void MapWindow::chooseProjection(std::int16_t entry) {
     showChoices();
 }
 
-// A small dialog whose number field has the keys; Return accepts, Escape leaves the
-// centre as it was. Like the other choices, the centre shows at the next drawing.
+// A small dialog whose field has the keys; Return accepts, Escape leaves the centre as
+// it was. Like the other choices, the centre shows at the next drawing.
 void MapWindow::askCentreLongitude() {
-    QInputDialog dialog(this);
+    CentreLongitudeDialog dialog(this);
     dialog.setObjectName("centreLongitudeDialog");
     dialog.setWindowTitle(QStringLiteral("Centre Longitude"));
     dialog.setLabelText(QStringLiteral("Longitude at the centre of the map,\nin degrees east (-180 to 180):"));
-    dialog.setInputMode(QInputDialog::DoubleInput);
-    dialog.setDoubleRange(-180.0, 180.0);
-    dialog.setDoubleDecimals(CentreLongitudeDecimals);
-    dialog.setDoubleValue(settings_.CentreLongitude);
-    // Typed digits, not the system's grouping or its decimal comma: the command line's
-    // --centre takes the same text.
-    if (auto* field = dialog.findChild<QDoubleSpinBox*>()) {
-        field->setLocale(QLocale::c());
-        field->setObjectName("centreLongitude");
-    }
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString::fromStdString(centreLongitudeText(settings_.CentreLongitude)));
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setObjectName("centreLongitude");
     if (dialog.exec() != QDialog::Accepted) {
         showChoices();  // the entry's own check mark, toggled by the menu, as it was
         return;
     }
-    chooseCentreLongitude(settings_, dialog.doubleValue());
+    chooseCentreLongitude(settings_, *dialog.centre());
     showChoices();
 }
 
@@ -443,7 +475,8 @@ void MapWindow::chooseColourTable() {
     colourTable_ = table;
     settings_.TableColours = table->colours;
     delete tableKey_;
-    tableKey_ = new ColourTableKeyFrame(table->table.key(table->grid), *table->colours, table->grid, client_);
+    tableKey_ = new ColourTableKeyFrame(colourTableName(), table->table.key(table->grid), *table->colours, table->grid,
+                                        client_);
     connect(tableKey_->hideButton(), &QPushButton::clicked, this, &MapWindow::hideKey);
     colourKey_->hide();
     tableKey_->show();
@@ -492,14 +525,16 @@ void MapWindow::drawMap() {
     describePicture();
 }
 
+QString MapWindow::colourTableName() const {
+    return colourTable_ ? qtName(std::filesystem::path(colourTable_->table.fileName()).filename().string()) : QString();
+}
+
 // The map just drawn, for a screen reader: which map, its size, centre meridian and
 // colour scheme.
 QString MapWindow::drawingDescription() const {
     const SchemeChoice* choice = schemeChoice(settings_.ColourScheme);
     QString scheme = choice ? QString("colour scheme ") + QString::fromUtf8(choice->caption) : QString();
-    if (colourTable_)
-        scheme = QStringLiteral("colour table ") +
-                 qtName(std::filesystem::path(colourTable_->table.fileName()).filename().string());
+    if (colourTable_) scheme = QStringLiteral("colour table ") + colourTableName();
     return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, %5%6")
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)

@@ -105,6 +105,9 @@ private:
     void chooseColourTable();
     // Reads the file's table for this elevation file, or says why it cannot be used.
     std::shared_ptr<const TableColouring> readColourTable(const QString& file);
+    // The name of the colour-table file that colours the map, without its folder; empty
+    // when none does.
+    QString colourTableName() const;
     void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
     void drawMap();                                 // drawMap
     void layGrid(std::int16_t entry);               // layGrid

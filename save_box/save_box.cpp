@@ -109,7 +109,20 @@ void SaveBox::loadStep(Step step) {
 void SaveBox::listMapsFolder() {
     std::int16_t count = 0;
     loadStep([&] { settings_.MapsFolder = mapsFolderFor(folderFiles_.path()); });
-    loadStep([&] { folderFiles_.setPath(settings_.MapsFolder); });
+    bool listed = false;
+    loadStep([&] {
+        folderFiles_.setPath(settings_.MapsFolder);
+        listed = true;
+    });
+    // The maps folder the step above had to make is listed once made: empty, not the
+    // folder it was made in. One that cannot be listed even so lists nothing.
+    if (!listed) {
+        try {
+            folderFiles_.setPath(settings_.MapsFolder);
+        } catch (const std::exception&) {
+            return;
+        }
+    }
     loadStep([&] { count = folderFiles_.count(); });
     if (count <= 0) return;
     loadStep([&] { fileList_->setVisible(true); });

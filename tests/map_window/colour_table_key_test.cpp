@@ -45,13 +45,13 @@ TEST(ColourTableKeyFrame, ShowsTheTableColoursAtTheHeightsItNames) {
         const HeightColours colours = table.gmtColours(c.grid);
         QWidget window;
         window.resize(900, 600);
-        auto* frame = new ColourTableKeyFrame(key, colours, c.grid, &window);
+        auto* frame = new ColourTableKeyFrame(QString::fromLatin1(c.name), key, colours, c.grid, &window);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
         EXPECT_EQ(frame->geometry(), QRect(twipsToPixels(KeyFrame.left), twipsToPixels(KeyFrame.top),
                                            twipsToPixels(KeyFrame.width), twipsToPixels(KeyFrame.height)));
-        EXPECT_EQ(frame->title(), "KEY");
+        EXPECT_EQ(frame->title(), QString::fromLatin1(c.name));
         EXPECT_EQ(frame->findChild<QWidget*>("TableKeyBelow") != nullptr, c.below);
         EXPECT_EQ(frame->findChild<QWidget*>("TableKeyAbove") != nullptr, c.above);
         ASSERT_GE(frame->marks().size(), 2u);
@@ -89,7 +89,7 @@ TEST(ColourTableKeyFrame, BarRunsFromTheTopOfTheTableToItsBottom) {
     const ColourTableFile table = ColourTableFile::parse("ramp.cpt", "0 black 1 white\n");
     const HeightColours colours = table.gmtColours({0, 255});
     QWidget window;
-    auto* frame = new ColourTableKeyFrame(table.key({0, 255}), colours, {0, 255}, &window);
+    auto* frame = new ColourTableKeyFrame(QStringLiteral("table.cpt"), table.key({0, 255}), colours, {0, 255}, &window);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* bar = frame->findChild<QWidget*>("TableKeyBar");

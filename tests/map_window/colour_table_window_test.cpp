@@ -2,6 +2,7 @@
 // the window draws, its key and check marks, a bad table, and back to a scheme.
 #include "colour_key_frame.h"
 #include "colour_table_key.h"
+#include "map_choices.h"
 #include "window_fixture.h"
 
 #include <QApplication>
@@ -156,6 +157,46 @@ TEST_F(ColourTableWindowTest, DrawsWithTheChosenTableAndShowsItsKey) {
     EXPECT_TRUE(schemeKey()->isVisible());
     EXPECT_EQ(checkedColourEntries(), std::vector<QString>{"m_setcol(7)"});
     EXPECT_EQ(settings_.TableColours, nullptr);
+}
+
+// The table's key is titled with the file's name and the menu's entry names it after
+// its caption, an ampersand shown as itself and a name wider than the key cut short in
+// its middle; a scheme chosen afterwards gives the entry back its own caption.
+TEST_F(ColourTableWindowTest, KeyAndEntryNameTheTable) {
+    const std::string longName = std::string(60, 'w') + "-" + std::string(60, 'v') + ".cpt";
+    for (const std::string& name : {std::string("relief.cpt"), std::string("R&D relief.cpt"), longName}) {
+        SCOPED_TRACE(name);
+        action("prcent")->setText("");
+        ASSERT_TRUE(chooseTableByKeys(writeTable(name, StretchedCpt)));
+        ASSERT_TRUE(waitForDrawingEnd());
+        ASSERT_TRUE(catcher_->boxes().empty());
+        ASSERT_NE(tableKey(), nullptr);
+        // As shown: "&&" stands for one ampersand; the entry's "&T" marks its access key.
+        const QString title = QString(tableKey()->title()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        const QString entry = action("m_colourtable")->text();
+        const QString start = QString::fromUtf8(ColourTableCommand.caption) + QStringLiteral("  (");
+        ASSERT_TRUE(entry.startsWith(start) && entry.endsWith(QLatin1Char(')'))) << entry.toStdString();
+        const QString entryName =
+            entry.mid(start.size()).chopped(1).replace(QStringLiteral("&&"), QStringLiteral("&"));
+        if (name != longName) {
+            EXPECT_EQ(title.toStdString(), name);
+            EXPECT_EQ(entryName.toStdString(), name);
+        } else {
+            for (const QString& shown : {title, entryName}) {
+                EXPECT_TRUE(shown.startsWith(QStringLiteral("www")) && shown.endsWith(QStringLiteral("v.cpt")) &&
+                            shown.contains(QChar(0x2026)))
+                    << shown.toStdString();
+            }
+            EXPECT_LT(tableKey()->fontMetrics().horizontalAdvance(title), tableKey()->width());
+        }
+        EXPECT_EQ(tableKey()->accessibleName().toStdString(), "Colour key of " + name);
+    }
+    press(Qt::Key_C, Qt::AltModifier);
+    action("prcent")->setText("");
+    press(Qt::Key_C);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_TRUE(waitForDrawingEnd());
+    EXPECT_EQ(action("m_colourtable")->text(), QString::fromUtf8(ColourTableCommand.caption));
 }
 
 // A table that cannot be used: a message box naming the file and the line, and nothing

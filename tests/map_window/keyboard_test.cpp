@@ -1,16 +1,20 @@
 // The window driven from the keyboard through its real widgets: access keys through the
 // menu bar, Left and Right between menus, the scroll bars' keys and Tab.
+#include "centre_longitude_text.h"
 #include "headless_render.h"
 #include "help_viewer.h"
 #include "map_choices.h"
+#include "map_request.h"
 #include "menu_bar_rows.h"
 #include "scroll_layout.h"
 #include "window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -18,6 +22,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace quorvel::test {
@@ -59,6 +64,40 @@ protected:
         ASSERT_NO_FATAL_FAILURE(pressKey(key, modifiers));
         // Commands the menu bar queues (a drawing, the Map Size handler) run now.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+
+    // What the Centre Longitude dialog showed in its field as it opened, and whether it
+    // was still open after the keys; Escape then closes it.
+    struct CentreDialogAnswer {
+        bool answered = false;
+        QString shown;
+        bool stayedOpen = false;
+    };
+    // Answers the Centre Longitude dialog once it is open: the keys go to its field, the
+    // text typed replacing what it shows, then the last key.
+    std::shared_ptr<CentreDialogAnswer> answerCentreDialog(const QString& typed, Qt::Key last) {
+        auto answer = std::make_shared<CentreDialogAnswer>();
+        auto* poll = new QTimer(window_.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, [=, this, tries = 0]() mutable {
+            auto* dialog = window_->findChild<QDialog*>("centreLongitudeDialog");
+            if ((!dialog || !dialog->isVisible()) && ++tries < 500) return;
+            poll->deleteLater();
+            if (!dialog || !dialog->isVisible()) return;
+            auto* field = qobject_cast<QLineEdit*>(dialog->focusWidget());
+            EXPECT_TRUE(field && field->objectName() == "centreLongitude");
+            if (!field) return dialog->reject();
+            answer->shown = field->text();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, last);
+            answer->stayedOpen = dialog->isVisible();
+            if (answer->stayedOpen) QTest::keyClick(field, Qt::Key_Escape);
+            answer->answered = true;
+        });
+        poll->start();
+        return answer;
     }
 
     bool waitForDrawingEnd() {
@@ -261,45 +300,22 @@ TEST_F(KeyboardTest, ProjectionAndCentreByKeysDrawQuorvelRendersMap) {
         return names.join(' ').toStdString();
     };
     EXPECT_EQ(checked(), "m_deg(0) m_projection(0)");
-    // Answers the Centre Longitude dialog once it is open: the keys go to its field.
-    auto answerDialog = [&](const QString& typed, Qt::Key last) {
-        auto answered = std::make_shared<bool>(false);
-        auto* poll = new QTimer(window_.get());
-        poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, [=, this, tries = 0]() mutable {
-            auto* dialog = window_->findChild<QDialog*>("centreLongitudeDialog");
-            if ((!dialog || !dialog->isVisible()) && ++tries < 500) return;
-            poll->deleteLater();
-            if (!dialog || !dialog->isVisible()) return;
-            QWidget* field = dialog->focusWidget();
-            EXPECT_TRUE(field && (field->objectName() == "centreLongitude" ||
-                                  field->parentWidget()->objectName() == "centreLongitude"));
-            if (!field) return dialog->reject();
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(field, typed);
-            QTest::keyClick(field, last);
-            *answered = true;
-        });
-        poll->start();
-        return answered;
-    };
-
     press(Qt::Key_M, Qt::AltModifier);
     press(Qt::Key_Return);  // 640 x 320
     press(Qt::Key_W, Qt::AltModifier);
     press(Qt::Key_R);
     EXPECT_EQ(settings_.Projection, WorldProjection::Robinson);
     EXPECT_EQ(checked(), "m_deg(0) m_projection(1)");
-    auto answered = answerDialog("-75.25", Qt::Key_Return);
+    auto answered = answerCentreDialog("-75.25", Qt::Key_Return);
     press(Qt::Key_W, Qt::AltModifier);
     press(Qt::Key_L);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->answered; }, 10000));
     EXPECT_EQ(settings_.CentreLongitude, -75.25);
     EXPECT_EQ(checked(), "m_projection(1) m_centre");
-    answered = answerDialog("99", Qt::Key_Escape);
+    answered = answerCentreDialog("99", Qt::Key_Escape);
     press(Qt::Key_W, Qt::AltModifier);
     press(Qt::Key_L);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->answered; }, 10000));
     EXPECT_EQ(settings_.CentreLongitude, -75.25);
     EXPECT_EQ(checked(), "m_projection(1) m_centre");
 
@@ -336,6 +352,53 @@ TEST_F(KeyboardTest, ProjectionAndCentreByKeysDrawQuorvelRendersMap) {
     EXPECT_EQ(checked(), "m_deg(1) m_projection(1)");
 }
 
+
+// The Centre Longitude dialog shows the centre as it is written and takes a longitude
+// as quorvel-render's --centre does; anything else is refused in a message box that
+// names what was typed, the dialog staying open and the centre as it was. A field that
+// dropped the keys it could not take made 200 into 20, 10,5 into 105 and 1e5 into 15.
+TEST_F(KeyboardTest, CentreDialogShowsTheCentreAsWrittenAndRefusesWhatIsNoLongitude) {
+    startAt(Stage::StartUp);
+    struct Case {
+        const char* typed;
+        std::optional<double> taken;  // the centre it gives, or none: refused
+    };
+    const Case cases[] = {
+        {"200", {}},          {"10,5", {}},       {"1e5", {}},   {"-180.5", {}},
+        {"nan", {}},          {"", {}},           {"-", {}},     {"0x10", {}},
+        {"-180", -180.0},     {"-75.25", -75.25}, {" 10.5 ", 10.5}, {"+.5", 0.5},
+        {"180.000", 180.0},
+    };
+    QString shownNext = QStringLiteral("180");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("typed: '") + c.typed + "'");
+        const double before = settings_.CentreLongitude;
+        const std::size_t boxes = catcher_->boxes().size();
+        auto answer = answerCentreDialog(QString::fromLatin1(c.typed), Qt::Key_Return);
+        press(Qt::Key_W, Qt::AltModifier);
+        press(Qt::Key_L);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer->answered; }, 10000));
+        EXPECT_EQ(answer->shown, shownNext);
+        EXPECT_EQ(answer->stayedOpen, !c.taken);
+        if (c.taken) {
+            // Handed on as typed (-180 too): what the centre makes of the map is the core's.
+            MapSettings expected = settings_;
+            expected.CentreLongitude = before;
+            chooseCentreLongitude(expected, *c.taken);
+            EXPECT_EQ(settings_.CentreLongitude, expected.CentreLongitude);
+            EXPECT_EQ(catcher_->boxes().size(), boxes);
+        } else {
+            EXPECT_EQ(settings_.CentreLongitude, before);
+            ASSERT_EQ(catcher_->boxes().size(), boxes + 1);
+            const auto& box = catcher_->boxes().back();
+            EXPECT_EQ(box.icon, QMessageBox::Warning);
+            EXPECT_TRUE(box.text.startsWith(QStringLiteral("\"%1\" is not a longitude.").arg(c.typed)))
+                << box.text.toStdString();
+            EXPECT_TRUE(box.text.contains(QStringLiteral("-180 to 180"))) << box.text.toStdString();
+        }
+        shownNext = QString::fromStdString(centreLongitudeText(settings_.CentreLongitude));
+    }
+}
 
 // Shaded Relief by its access key, reached through the menu bar like every choice: the
 // window's shaded map is quorvel-render --shade's with the same choices, pixel for pixel;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program on a real X server with a window manager, driven by key presses only,
 # every step checked by what it did: the menu bar after a drawing, the Centre Longitude
-# dialog, the progress on small screens, the scroll bars from the keyboard, Alt+H with the key shown, where the save
+# dialog and what it refuses, the progress on small screens, the scroll bars from the keyboard, Alt+H with the key shown, where the save
 # dialog opens, and Exit in the middle of the largest drawing.
 # Usage: keyboard_xvfb.sh QUORVEL WINDOW_TEST_TOOL QUORVEL_RENDER
 set -euo pipefail
@@ -55,6 +55,22 @@ open_menu alt+w
 choose l
 dialog="$(wait_for_window '^Centre Longitude$' 10)" || fail "Alt+W, L opened no Centre Longitude dialog"
 # The field has the keys as the dialog opens: what is typed replaces the centre shown.
+# What is no longitude is refused with a word, the dialog staying open.
+key ctrl+a
+xdotool type --delay 20 -- "200"
+key Return
+box="$(wait_for_window '^Quorvel$' 10)" || fail "200 was not refused in a message box"
+box_reads() {
+  timeout 20 import -window "$box" "$WORK/box.png" 2>/dev/null &&
+    timeout 20 convert "$WORK/box.png" -scale 200% "$WORK/box.png" &&
+    timeout 30 tesseract "$WORK/box.png" - --psm 6 2>/dev/null | grep -q '"200" is not a longitude'
+}
+wait_until 20 box_reads || fail "the message does not say that 200 is not a longitude"
+timeout 10 xdotool windowactivate --sync "$box" >/dev/null || true
+key Return
+wait_until 10 bash -c "! xdotool search --onlyvisible --name '^Quorvel\$' | grep -q ." || fail "the box did not close"
+xdotool search --onlyvisible --name '^Centre Longitude$' >/dev/null || fail "the dialog closed with 200 refused"
+timeout 10 xdotool windowactivate --sync "$dialog" >/dev/null || true
 key ctrl+a
 xdotool type --delay 20 -- "-75.25"
 key Return

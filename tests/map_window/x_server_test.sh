@@ -109,7 +109,11 @@ xdotool mousemove --window "$window" $((map_x + 300)) $((map_y + 200))
 tip_reads() { tooltip_text "$WORK/tip.txt" && grep -q "$height" "$WORK/tip.txt" && grep -q "^$latitude" "$WORK/tip.txt"; }
 wait_until 15 tip_reads || fail "the pointer's readout '$expected' was not seen; read: $(cat "$WORK/tip.txt" 2>/dev/null)"
 echo "readout seen: $(head -1 "$WORK/tip.txt")"
+# Off the map the readout goes. It is a small window of the program's own, which the
+# menus' check would take for an open menu: the keys for the next menu would then go
+# out before it has opened.
 xdotool mousemove 0 0
+wait_until 10 no_menu_open || fail "the readout stayed after the pointer left the map"
 
 echo "--- Exit during a drawing of the largest map"
 open_menu alt+m

@@ -140,6 +140,7 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--centre", "1e2", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "nan", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "10,5", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "10\n", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "10", "--centre", "20", "--output", "map.bmp", "etopo5.raw"},
         {"--projection", "Robinson", "--output", "map.bmp", "etopo5.raw"},

@@ -34,7 +34,7 @@ QImage readBack(const fs::path& file) {
     return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
 }
 
-TEST_F(SaveBoxTest, FirstOpenCreatesMapsFolderSilentlyListsCurrentFolderAndSavesIntoIt) {
+TEST_F(SaveBoxTest, FirstOpenCreatesMapsFolderSilentlyListsItAndSavesIntoIt) {
     writeBytes(folder_ / "etopo5.raw", {1, 2});
     writeBytes(folder_ / "Notes.txt", {3});
     fs::create_directory(folder_ / "sub");
@@ -44,7 +44,8 @@ TEST_F(SaveBoxTest, FirstOpenCreatesMapsFolderSilentlyListsCurrentFolderAndSaves
     EXPECT_TRUE(messages_.empty());
     EXPECT_TRUE(fs::is_directory(mapsFolder()));
     EXPECT_EQ(settings_.MapsFolder, folder_.path().string() + "/Maps");
-    EXPECT_EQ(listed(), (std::vector<std::string>{"etopo5.raw", "Notes.txt"}));
+    // The folder just made, not the one it was made in.
+    EXPECT_EQ(fileList()->count(), 0);
 
     typeAndSave(QStringLiteral("world"));
     EXPECT_EQ(command_.box(), nullptr);
@@ -52,7 +53,6 @@ TEST_F(SaveBoxTest, FirstOpenCreatesMapsFolderSilentlyListsCurrentFolderAndSaves
     EXPECT_EQ(mapsFolderFiles(), std::vector<std::string>{"world.BMP"});
     EXPECT_EQ(settings_.SaveName, "world.BMP");
 
-    // From the second load on the list shows the maps folder.
     open();
     EXPECT_EQ(listed(), std::vector<std::string>{"world.BMP"});
 }
@@ -75,7 +75,8 @@ TEST_F(SaveBoxTest, MapsAsFileIsReportedAndAFailedSaveKeepsProgramAndDialog) {
     EXPECT_EQ(messages_[0].icon, QMessageBox::Critical);
     EXPECT_EQ(messages_[0].title, QStringLiteral("Quorvel"));
     EXPECT_EQ(messages_[0].buttons, QMessageBox::Ok);
-    EXPECT_EQ(listed(), (std::vector<std::string>{"etopo5.raw", "Maps"}));
+    // Nothing of the folder the file lies in.
+    EXPECT_EQ(fileList()->count(), 0);
 
     typeAndSave(QStringLiteral("map"));
     ASSERT_EQ(messages_.size(), 2u);

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The save dialog on a real X server with a window manager, where the menu bar wraps
 # onto two rows, driven by keys and the mouse: it opens below the bar, stays in front
-# of the map's window when the map is clicked, asks for no maximise or minimise
-# button, takes a name typed at once, keeps map.bmp as it is, and asks before it
-# replaces a map (Escape keeps it). Every step is checked by its effect: frames, the
-# window manager's stacking order, the files in Maps.
+# of the map's window when the map is clicked, lists the Maps folder from the first
+# time, asks for no maximise or minimise button, takes a name typed at once, keeps
+# map.bmp as it is, and asks before it replaces a map (Escape keeps it). Every step is
+# checked by its effect: frames, the window manager's stacking order, what the dialog
+# lists, the files in Maps.
 # Usage: save_dialog_xvfb.sh QUORVEL X_SESSION_SH
 set -euo pipefail
 QUORVEL="$(realpath "$1")"
@@ -78,6 +79,17 @@ done
 visible '^Save Map$' || fail "the dialog went out of sight"
 echo "stacking order: the map's window $main_at, the dialog $dialog_at"
 
+echo "--- the first dialog lists the Maps folder it has just made, not the current folder"
+# dialog_reads REGEX: tesseract reads the regex in the dialog, enlarged three times.
+dialog_reads() {
+  timeout 20 import -window "$DIALOG" "$WORK/dialog.png" 2>/dev/null &&
+    timeout 20 convert "$WORK/dialog.png" -scale 300% "$WORK/dialog.png" &&
+    timeout 30 tesseract "$WORK/dialog.png" - --psm 6 2>/dev/null | grep -Eq "$1"
+}
+[ -d "$WORK/Maps" ] || fail "the first dialog made no Maps folder"
+! dialog_reads 'etopo|\.raw|program' || fail "the first dialog lists the current folder's files"
+echo "nothing listed"
+
 echo "--- no maximise or minimise button asked for, and none allowed"
 # The functions of the window manager's hints: minimise 0x8 and maximise 0x10 are off.
 functions=$(xprop -id "$DIALOG" _MOTIF_WM_HINTS | sed 's/.*= //' | cut -d, -f2)
@@ -92,6 +104,12 @@ echo "--- a name typed at once, blanks and all"
 save_as "my map"
 wait_until 10 test -s "$WORK/Maps/my map.BMP" || fail "'my map' typed at once was not saved as 'my map.BMP'"
 wait_until 10 gone '^Save Map$' || fail "the dialog did not close after the save"
+
+# What the first dialog did not show, the next one does: the Maps folder's map.
+open_dialog
+wait_until 20 dialog_reads 'my map\.BMP' || fail "the dialog does not list the map saved"
+key Escape
+wait_until 10 gone '^Save Map$' || fail "Escape did not close the dialog"
 
 echo "--- map.bmp is saved as map.bmp"
 save_as map.bmp

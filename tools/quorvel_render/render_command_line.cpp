@@ -1,11 +1,11 @@
 #include "render_command_line.h"
 
+#include "centre_longitude_text.h"
 #include "command_line.h"
 #include "map_choices.h"
 #include "qt_paths.h"
 
 #include <QCommandLineParser>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -49,17 +49,6 @@ std::optional<ImageFileType> imageTypeFor(const QString& name) {
         name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive))
         return ImageFileType::GeoTiff;
     return std::nullopt;
-}
-
-// A longitude as people write one: digits with a point and a sign at most, from -180 to
-// 180. No exponent, no "nan" or "inf", no grouping: the centre of a map is typed, not
-// computed, and anything else is more likely a slip.
-std::optional<double> centreLongitude(const QString& text) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
-    if (!decimal.match(text).hasMatch()) return std::nullopt;
-    const double centre = text.toDouble();
-    if (!isCentreLongitude(centre)) return std::nullopt;
-    return centre;
 }
 
 CommandLine usageError(std::string message) {
@@ -188,7 +177,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         if (const auto row = rowNamed(CentreMeridians, parser.value(centre))) {
             options.map.meridianMode = entry(*row);
         } else {
-            const auto longitude = centreLongitude(parser.value(centre));
+            const auto longitude = centreLongitudeFromText(parser.value(centre).toStdString());
             if (!longitude) return badValue(centre, parser.value(centre), "a longitude from -180 to 180");
             options.map.centreLongitude = *longitude;
         }
