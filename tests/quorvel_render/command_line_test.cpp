@@ -1,3 +1,4 @@
+#include "comma_locale.h"
 #include "render_command_line.h"
 #include "render_test_support.h"
 #include "shell_command.h"
@@ -110,6 +111,46 @@ TEST(RenderCommandLine, TakesAnyCentreAndEveryProjection) {
         const MapSettings settings = settingsFor(parsed.options.map);
         EXPECT_FALSE(isProjectedMap(settings)) << text;
         EXPECT_EQ(settings.MeridianMode, text[0] == '1' ? 0 : 1) << text;
+    }
+}
+
+// Qt takes the user's locale at start-up. Under one that writes a decimal comma, every
+// number still reaches PROJ, GDAL and the files with a point: the same files as under C.
+TEST(RenderCommandLine, ADecimalCommaLocaleWritesTheSameFiles) {
+    TempFolder folder;
+    const auto german = commaLocale(folder.path());
+    if (!german) GTEST_SKIP() << "no de_DE.UTF-8 locale could be built with localedef (Debian's locales)";
+    writeElevationFile(folder / "etopo5.raw", false, 2160, scrambledHeight);
+    const struct {
+        std::string options;
+        std::vector<std::string> files;
+        std::string worldFileStart = "";  // its first line, the pixel's width
+    } cases[] = {
+        {"--projection robinson --centre 10.5", {"map.png"}},
+        {"--centre 10.5 --grid 10", {"map.png"}},
+        {"--projection mollweide --centre -20.25 --grid 30", {"map.bmp"}},
+        {"--centre 0 --world-file", {"map.png", "map.pgw", "map.prj"}, "0.5625\n"},
+        {"--centre 10.5 --world-file", {"map.png", "map.pgw", "map.prj"}, "62617.213571216387\n"},
+        {"--projection equal-earth --centre 10.5 --world-file", {"map.bmp", "map.bpw", "map.prj"}},
+        {"--projection robinson --centre 10.5", {"map.tif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options + " into " + c.files.front());
+        for (const std::string& environment : {std::string("LC_ALL=C "), german->environment}) {
+            const auto place = folder / (environment == german->environment ? "comma" : "point");
+            std::filesystem::create_directories(place);
+            const std::string command = "cd " + quoted(place.string()) + " && " + environment +
+                                        quoted(QUORVEL_RENDER_COMMAND) + " --size 640x320 " + c.options + " --output " +
+                                        c.files.front() + " ../etopo5.raw 2>err";
+            EXPECT_EQ(std::system(command.c_str()), 0) << environment << ": " << textOf(place / "err");
+        }
+        for (const std::string& file : c.files)
+            EXPECT_TRUE(readBytes(folder / "comma" / file) == readBytes(folder / "point" / file))
+                << file << " differs from the one written under C";
+        if (!c.worldFileStart.empty()) {
+            const std::string worldFile = textOf(folder / "comma" / c.files[1]);
+            EXPECT_EQ(worldFile.rfind(c.worldFileStart, 0), 0u) << worldFile;
+        }
     }
 }
 
