@@ -55,7 +55,9 @@ std::optional<ImageFileType> imageTypeFor(const QString& name) {
 // 180. No exponent, no "nan" or "inf", no grouping: the centre of a map is typed, not
 // computed, and anything else is more likely a slip.
 std::optional<double> centreLongitude(const QString& text) {
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)$"));
+    // Anchored at the very end: "$" would also match before a final newline.
+    static const QRegularExpression decimal(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)")));
     if (!decimal.match(text).hasMatch()) return std::nullopt;
     const double centre = text.toDouble();
     if (!isCentreLongitude(centre)) return std::nullopt;
