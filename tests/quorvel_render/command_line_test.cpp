@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sys/wait.h>
 
 namespace quorvel::test {
@@ -121,6 +122,9 @@ TEST(RenderCommandLine, ADecimalCommaLocaleWritesTheSameFiles) {
     const auto german = commaLocale(folder.path());
     if (!german) GTEST_SKIP() << "no de_DE.UTF-8 locale could be built with localedef (Debian's locales)";
     writeElevationFile(folder / "etopo5.raw", false, 2160, scrambledHeight);
+    // Tables with fractions, read by the program itself and by GDAL.
+    std::ofstream(folder / "fractions.cpt") << "-9000.5 0/0/80 -0.25 100/150/255\n-0.25 0-0.5-0.75 4500.75 255/255/255\n";
+    std::ofstream(folder / "fractions.txt") << "-9000.5 0 0 80\n0.25 0 100 0\n4500.5 255 255 255\n";
     const struct {
         std::string options;
         std::vector<std::string> files;
@@ -133,6 +137,8 @@ TEST(RenderCommandLine, ADecimalCommaLocaleWritesTheSameFiles) {
         {"--centre 10.5 --world-file", {"map.png", "map.pgw", "map.prj"}, "62617.213571216387\n"},
         {"--projection equal-earth --centre 10.5 --world-file", {"map.bmp", "map.bpw", "map.prj"}},
         {"--projection robinson --centre 10.5", {"map.tif"}},
+        {"--colours ../fractions.cpt", {"map.png"}},
+        {"--colours ../fractions.txt --centre 10.5", {"map.png"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options + " into " + c.files.front());
