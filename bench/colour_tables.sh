@@ -45,7 +45,7 @@ gdal_ms=$(awk -F, '$1 == "gdaldem" { print $4 * 1000 }' "$work/times.csv")
 render_ms=$(awk -F, '$1 == "quorvel-render" { print $4 * 1000 }' "$work/times.csv")
 colours_ms=$(awk -F, '$1 == "quorvel-render-colours" { print $4 * 1000 }' "$work/times.csv")
 awk -v g="$gdal_ms" -v c="$colours_ms" 'BEGIN {
-  printf "quorvel-render --colours: %.1f ms, %.2f x gdaldem (target at most 0.40)\n", c, c / g }'
+  printf "quorvel-render --colours: %.1f ms, %.2f x gdaldem (target at most 0.35)\n", c, c / g }'
 echo
 
 echo "== The parts of a table"
@@ -76,10 +76,10 @@ done
 echo
 
 # What the target leaves (medians of the whole processes): quorvel-render today plus what each way of loading GDAL adds
-# to the in-process part, against 0.4 x gdaldem.
+# to the in-process part, against 0.35 x gdaldem.
 awk -v g="$gdal_ms" -v r="$render_ms" -v p="$total_pass" -v a="$total_after" -v b="$total_beside" \
     -v q="$total_process" 'BEGIN {
-  printf "gdaldem %.1f ms: the target is at most %.1f ms; quorvel-render with scheme 7 takes %.1f ms (%.2f)\n", g, 0.4 * g, r, r / g
+  printf "gdaldem %.1f ms: the target is at most %.1f ms; quorvel-render with scheme 7 takes %.1f ms (%.2f)\n", g, 0.35 * g, r, r / g
   printf "projected with the table, GDAL loaded first: %.1f ms (%.2f)\n", r + a - p, (r + a - p) / g
   printf "projected, GDAL loaded on a thread beside the pass: %.1f ms (%.2f)\n", r + b - p, (r + b - p) / g
   printf "projected, GDAL loaded in a process of its own: %.1f ms (%.2f)\n", r + q - p, (r + q - p) / g }'

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "decimal_text.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,10 +61,8 @@ inline std::optional<std::int16_t> classicMeridianMode(const MapProjection& map)
 // The map's projection for PROJ: "+proj=robin +lon_0=10.5 +datum=WGS84". The centre is
 // written with every digit it has, so that PROJ works with the very number given.
 inline std::string projDefinition(const MapProjection& map) {
-    char text[96];
-    std::snprintf(text, sizeof text, "+proj=%s +lon_0=%.17g +datum=WGS84", infoOf(map.projection).projName,
-                  map.centre == 0.0 ? 0.0 : map.centre);
-    return text;
+    return std::string("+proj=") + infoOf(map.projection).projName +
+           " +lon_0=" + exactDecimal(map.centre == 0.0 ? 0.0 : map.centre) + " +datum=WGS84";
 }
 
 }  // namespace quorvel

@@ -1,3 +1,4 @@
+#include "comma_locale.h"
 #include "temp_folder.h"
 #include "test_grids.h"
 
@@ -154,6 +155,22 @@ TEST_F(ImportCommand, ShowsProgressOnATerminalOnly) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("0...10...20...30...40...50...60...70...80...90...100 - done."), std::string::npos)
         << run.out;
+}
+
+// Under a locale that writes a decimal comma the degrees of a message keep their point
+// (and their digits: "10,000000" had its zeros cut to "10,").
+TEST_F(ImportCommand, ADecimalCommaLocaleKeepsTheMessagesNumbers) {
+    const auto german = commaLocale(runFolder_.path());
+    if (!german) GTEST_SKIP() << "no de_DE.UTF-8 locale could be built with localedef (Debian's locales)";
+    writeRaster(runFolder_ / "regional.tif", {.width = 20, .height = 20, .transform = {10.5, 1, 0, 60, 0, -1}});
+    const std::string command = german->environment + quoted(ETOPO5_IMPORT_PROGRAM) + " " +
+                                quoted((runFolder_ / "regional.tif").string()) + " " +
+                                quoted((runFolder_ / "out.raw").string()) + " 2>" + quoted((runFolder_ / "err").string());
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(textOf(runFolder_ / "err").find("it covers longitudes 10.5 to 30.5 and latitudes 40 to 60, not the whole globe"),
+              std::string::npos)
+        << textOf(runFolder_ / "err");
 }
 
 }  // namespace

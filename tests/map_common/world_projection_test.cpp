@@ -1,3 +1,4 @@
+#include "comma_locale.h"
 #include "elevation_colour.h"
 #include "grid_overlay.h"
 #include "image_surface.h"
@@ -12,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -85,6 +88,31 @@ TEST(MapProjection, NamesDefinitionsAndTheClassicMaps) {
     for (double c : {-180.000001, 180.5, std::nan(""), HUGE_VAL}) EXPECT_FALSE(isCentreLongitude(c)) << c;
     EXPECT_THROW(ProjectionTransform({Robinson, 181}), std::invalid_argument);
     EXPECT_THROW(fitWorld({Robinson, 0}, 0, 10), std::invalid_argument);
+}
+
+// The window runs in the user's locale, which Qt sets: a decimal comma must not reach
+// PROJ, which would take a centre of 10.5 as 10.
+TEST(MapProjection, ADecimalCommaLocaleReachesProjWithAPoint) {
+    test::TempFolder folder;
+    const auto german = test::commaLocale(folder.path());
+    if (!german) GTEST_SKIP() << "no de_DE.UTF-8 locale could be built with localedef (Debian's locales)";
+    MapSettings settings;
+    settings.MapWidth = 640;
+    const MapProjection map{Robinson, 10.5};
+    ImageSurface inC(640, 320), inGerman(640, 320);
+    layGrid(settings, inC, 0, map);
+
+    ::setenv("LOCPATH", german->folder.c_str(), 1);
+    ASSERT_TRUE(std::setlocale(LC_ALL, german->name.c_str()));
+    struct Restore {
+        ~Restore() {
+            std::setlocale(LC_ALL, "C");
+            ::unsetenv("LOCPATH");
+        }
+    } restore;
+    EXPECT_EQ(projDefinition(map), "+proj=robin +lon_0=10.5 +datum=WGS84");
+    layGrid(settings, inGerman, 0, map);
+    EXPECT_TRUE(std::equal(inC.argbData(), inC.argbData() + 640 * 320, inGerman.argbData()));
 }
 
 // xMax from the edge meridian, yMax from the pole, the smaller of the two scales; the

@@ -24,8 +24,8 @@ void writeText(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }
 
-// The table file of a case and its text: GMT's own file as it stands, or the text
-// written into the folder under the name.
+// The table file of a case and its text: a file as it stands (GMT's own, the
+// benchmark's), or the text written into the folder under the name.
 std::pair<std::filesystem::path, std::string> tableIn(const TempFolder& folder, const char* name,
                                                       const std::string& text) {
     if (!text.empty()) {
@@ -80,10 +80,11 @@ struct TableCase {
     const char* name;
     bool datFile;
     const char* tableName;
-    std::string tableText;  // empty: tableName is a file of GMT's own
+    std::string tableText;  // empty: tableName is a file as it stands
     QStringList options;
     std::int16_t sizeEntry, meridianMode;
     std::vector<std::int16_t> grids;
+    const char* output = "map.png";
 };
 
 void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
@@ -91,13 +92,14 @@ void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 class RenderColourTable : public ::testing::TestWithParam<TableCase> {};
 
 // The command's picture is each sample coloured by the table, for both formats and
-// layouts, tables in metres and stretched over the whole file's extremes, with grids.
+// layouts, tables in metres and stretched over the whole file's extremes, with grids,
+// into a PNG and, GDAL making both the colours and the place, a GeoTIFF.
 TEST_P(RenderColourTable, ColoursEverySampleByTheTable) {
     const TableCase& c = GetParam();
     const auto& input = c.datFile ? fullDatFile() : fullWideFile();
     TempFolder folder;
     const auto [table, text] = tableIn(folder, c.tableName, c.tableText);
-    const auto output = folder / "map.png";
+    const auto output = folder / c.output;
 
     ProcessResult run = runRenderCommand(QStringList(c.options) << "--colours" << pathArgument(table) << "--output"
                                                                 << pathArgument(output) << pathArgument(input),
@@ -118,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--size", "800x400", "--centre", "0", "--grid", "30"}, 1, 1, {1}},
         TableCase{"GdaldemTextWithPercentagesLargest", false, "colours.txt", GdaldemText,
                   {"--size", "4320x2160"}, 5, 0, {}},
-        TableCase{"GdaldemTextOnTheDatLayout", true, "colours.txt", GdaldemText, {"--size", "1024x512"}, 2, 0, {}}),
+        TableCase{"GdaldemTextOnTheDatLayout", true, "colours.txt", GdaldemText, {"--size", "1024x512"}, 2, 0, {}},
+        TableCase{"GdaldemTextInMetresIntoAGeoTiff", false, QUORVEL_BENCH_TABLE, "", {"--size", "640x320"}, 0, 0, {},
+                  "map.tif"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A name that is no file but one of GMT's master tables takes GMT's table, stretched

@@ -1,3 +1,4 @@
+#include "comma_locale.h"
 #include "render_command_line.h"
 #include "render_test_support.h"
 #include "shell_command.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <sys/wait.h>
 
 namespace quorvel::test {
@@ -113,6 +115,51 @@ TEST(RenderCommandLine, TakesAnyCentreAndEveryProjection) {
     }
 }
 
+// Qt takes the user's locale at start-up. Under one that writes a decimal comma, every
+// number still reaches PROJ, GDAL and the files with a point: the same files as under C.
+TEST(RenderCommandLine, ADecimalCommaLocaleWritesTheSameFiles) {
+    TempFolder folder;
+    const auto german = commaLocale(folder.path());
+    if (!german) GTEST_SKIP() << "no de_DE.UTF-8 locale could be built with localedef (Debian's locales)";
+    writeElevationFile(folder / "etopo5.raw", false, 2160, scrambledHeight);
+    // Tables with fractions, read by the program itself and by GDAL.
+    std::ofstream(folder / "fractions.cpt") << "-9000.5 0/0/80 -0.25 100/150/255\n-0.25 0-0.5-0.75 4500.75 255/255/255\n";
+    std::ofstream(folder / "fractions.txt") << "-9000.5 0 0 80\n0.25 0 100 0\n4500.5 255 255 255\n";
+    const struct {
+        std::string options;
+        std::vector<std::string> files;
+        std::string worldFileStart = "";  // its first line, the pixel's width
+    } cases[] = {
+        {"--projection robinson --centre 10.5", {"map.png"}},
+        {"--centre 10.5 --grid 10", {"map.png"}},
+        {"--projection mollweide --centre -20.25 --grid 30", {"map.bmp"}},
+        {"--centre 0 --world-file", {"map.png", "map.pgw", "map.prj"}, "0.5625\n"},
+        {"--centre 10.5 --world-file", {"map.png", "map.pgw", "map.prj"}, "62617.213571216387\n"},
+        {"--projection equal-earth --centre 10.5 --world-file", {"map.bmp", "map.bpw", "map.prj"}},
+        {"--projection robinson --centre 10.5", {"map.tif"}},
+        {"--colours ../fractions.cpt", {"map.png"}},
+        {"--colours ../fractions.txt --centre 10.5", {"map.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options + " into " + c.files.front());
+        for (const std::string& environment : {std::string("LC_ALL=C "), german->environment}) {
+            const auto place = folder / (environment == german->environment ? "comma" : "point");
+            std::filesystem::create_directories(place);
+            const std::string command = "cd " + quoted(place.string()) + " && " + environment +
+                                        quoted(QUORVEL_RENDER_COMMAND) + " --size 640x320 " + c.options + " --output " +
+                                        c.files.front() + " ../etopo5.raw 2>err";
+            EXPECT_EQ(std::system(command.c_str()), 0) << environment << ": " << textOf(place / "err");
+        }
+        for (const std::string& file : c.files)
+            EXPECT_TRUE(readBytes(folder / "comma" / file) == readBytes(folder / "point" / file))
+                << file << " differs from the one written under C";
+        if (!c.worldFileStart.empty()) {
+            const std::string worldFile = textOf(folder / "comma" / c.files[1]);
+            EXPECT_EQ(worldFile.rfind(c.worldFileStart, 0), 0u) << worldFile;
+        }
+    }
+}
+
 // Every usage error exits 2 with the usage line, before anything is read or written.
 TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
     const std::vector<QStringList> cases{
@@ -141,6 +188,11 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--centre", "nan", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "10,5", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "10\n", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "0\n", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "10.5 ", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", " 10.5", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "10\t", "--output", "map.bmp", "etopo5.raw"},
+        {"--centre", "10x", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "", "--output", "map.bmp", "etopo5.raw"},
         {"--centre", "10", "--centre", "20", "--output", "map.bmp", "etopo5.raw"},
         {"--projection", "Robinson", "--output", "map.bmp", "etopo5.raw"},

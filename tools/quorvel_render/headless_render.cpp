@@ -3,6 +3,7 @@
 #include "bmp_writer.h"
 #include "colour_table_colours.h"
 #include "command_line.h"
+#include "decimal_text.h"
 #include "geo_functions.h"
 #include "geographic_system.h"
 #include "geotiff_functions.h"
@@ -90,9 +91,8 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     const GeoReference place = placeOf(settings);
     const auto& t = place.geoTransform;
     // A world file places the centre of the top-left pixel.
-    char text[256];
-    std::snprintf(text, sizeof text, "%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n%.17g\n", t[1], t[4], t[2], t[5],
-                  t[0] + t[1] / 2, t[3] + t[5] / 2);
+    std::string text;
+    for (const double value : {t[1], t[4], t[2], t[5], t[0] + t[1] / 2, t[3] + t[5] / 2}) text += exactDecimal(value) + '\n';
     if (!systemNeedsGdal(settings)) return {text, geographicEsriWkt() + std::string("\n"), geographicPamXml()};
     return {text, geoFunctions().esriWkt(place) + "\n", geoFunctions().pamSystemXml(place)};
 }
