@@ -72,17 +72,18 @@ TEST(GdaldemRule, PaintsEveryTableOfTheRepositoryAsGdal) {
 }
 
 struct RuleCase {
-    const char* name;
+    std::string name;
     std::string text;
     std::vector<HeightRange> grids;
 };
 
-void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name << ": " << testing::PrintToString(c.text); }
+void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.name; }
 
 class GdaldemRule : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(GdaldemRule, PaintsAsGdalAtEveryHeight) {
     const RuleCase& c = GetParam();
+    SCOPED_TRACE(c.text);
     const ColourTableFile table = ColourTableFile::parse("colours.txt", c.text);
     for (HeightRange grid : c.grids) EXPECT_EQ(differences(table, grid, c.name), 0);
 }
@@ -150,13 +151,13 @@ std::vector<RuleCase> generated() {
         }
         const int a = uniform(-32768, 32767), b = uniform(-32768, 32767);
         const HeightRange grid{static_cast<std::int16_t>(std::min(a, b)), static_cast<std::int16_t>(std::max(a, b))};
-        cases.push_back({"generated", text.str(), {grid, RealGrid}});
+        cases.push_back({"generated" + std::to_string(n), text.str(), {grid, RealGrid}});
     }
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, GdaldemRule, testing::ValuesIn(generated()),
-                         [](const testing::TestParamInfo<RuleCase>& info) { return std::to_string(info.index); });
+                         [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace quorvel
