@@ -80,11 +80,11 @@ std::vector<Point> pointsOf(const ColourTableFile::Table& table, HeightRange gri
     return points;
 }
 
-// GDAL moves entries of one height apart by a few units of the last place, so that a
-// run of them makes a break rather than a lookup that stops at the first: each run
-// between two other heights is spread around its height in proportion to the gaps
-// beside it, when they are wide enough. A run at the top end stays as it is. The same
-// operations in the same order, for the same doubles.
+// GDAL moves entries of one height apart by a few units of the last place before it
+// looks heights up: each run between two other heights is spread around its height in
+// proportion to the gaps beside it, when they are wide enough; a run at the top end
+// stays as it is. Which entry a height meets depends on those last places, so the
+// operations are GDAL's, in its order.
 void spreadEqualHeights(std::vector<Point>& points) {
     std::size_t second = 0;  // the second entry of the run being passed, 0 outside one
     for (std::size_t i = 1; i < points.size(); ++i) {
