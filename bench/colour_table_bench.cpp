@@ -1,6 +1,7 @@
 // The parts of colouring a map by a colour-table file, each on its own: reading and
-// checking the file, a GMT table's 65,536 colours, gdaldem text's colours through GDAL
-// once GDAL is loaded, and the read of the whole elevation file for its extremes.
+// checking the file, a GMT table's 65,536 colours, gdaldem text's by gdaldem's rule (and
+// through GDAL once GDAL is loaded, for comparison), and the read of the whole elevation
+// file for its extremes.
 //
 //     colour_table_bench [ELEVATION_FILE]     (the extremes' read is skipped without one)
 
@@ -31,6 +32,12 @@ void BM_GmtColours(benchmark::State& state, const char* table) {
 }
 BENCHMARK_CAPTURE(BM_GmtColours, etopo1, "/usr/share/gmt/cpt/gmt/etopo1.cpt")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GmtColours, topo_hsv, "/usr/share/gmt/cpt/gmt/topo.cpt")->Unit(benchmark::kMillisecond);
+
+void BM_GdaldemColours(benchmark::State& state) {
+    const ColourTableFile file = ColourTableFile::read(QUORVEL_BENCH_TABLE);
+    for (auto _ : state) benchmark::DoNotOptimize(file.gdaldemColours(RealGrid));
+}
+BENCHMARK(BM_GdaldemColours)->Unit(benchmark::kMillisecond);
 
 void BM_GdaldemColoursLoaded(benchmark::State& state) {
     const ColourTableFile file = ColourTableFile::read(QUORVEL_BENCH_TABLE);

@@ -5,16 +5,13 @@
 # output in memory (/dev/shm):
 #  1. gdaldem's wall time, quorvel-render's with scheme 7 (the same per-sample look-up
 #     without a table to make) and with --colours and the table (hyperfine, medians);
-#  2. the parts of a table: reading it, colours, the elevation file's extremes
-#     (colour_table_bench);
-#  3. loading GDAL through a module and building the table, alone and beside a
-#     4320 x 2160 pass (gdal_load_bench, RUNS interleaved runs of each, medians).
+#  2. the parts of a table: reading it, colours by gdaldem's rule and through GDAL, the
+#     elevation file's extremes (colour_table_bench).
 #
-#   bench/colour_tables.sh [RUNS]        # builds into build/ (QUORVEL_BENCH_BUILD=dir)
+#   bench/colour_tables.sh               # builds into build/ (QUORVEL_BENCH_BUILD=dir)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib.sh"
 cd "$QUORVEL_ROOT"
-runs="${1:-31}"
 
 install_packages "${QUORVEL_BUILD_PACKAGES[@]}" ferret-datasets hyperfine gdal-bin gmt-common
 build_dir="${QUORVEL_BENCH_BUILD:-$QUORVEL_ROOT/build}"
@@ -44,7 +41,8 @@ hyperfine -N --warmup 3 --min-runs 20 --export-csv "$work/times.csv" \
 gdal_ms=$(awk -F, '$1 == "gdaldem" { print $4 * 1000 }' "$work/times.csv")
 render_ms=$(awk -F, '$1 == "quorvel-render" { print $4 * 1000 }' "$work/times.csv")
 colours_ms=$(awk -F, '$1 == "quorvel-render-colours" { print $4 * 1000 }' "$work/times.csv")
-awk -v g="$gdal_ms" -v c="$colours_ms" 'BEGIN {
+awk -v g="$gdal_ms" -v r="$render_ms" -v c="$colours_ms" 'BEGIN {
+  printf "gdaldem %.1f ms; quorvel-render --scheme 7: %.1f ms, %.2f x gdaldem\n", g, r, r / g
   printf "quorvel-render --colours: %.1f ms, %.2f x gdaldem (target at most 0.35)\n", c, c / g }'
 echo
 
@@ -52,34 +50,3 @@ echo "== The parts of a table"
 "$bin/colour_table_bench" "$data" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
   grep -E '_median|Benchmark'
 echo
-
-echo "== GDAL's load and the table, $runs interleaved runs of each, medians"
-module="$bin/libquorvel_gdal_load_module.so"
-: >"$work/load.txt"
-for _ in $(seq "$runs"); do
-  "$bin/gdal_load_bench" "$module" "$table" >>"$work/load.txt"
-  for mode in pass after beside process; do
-    "$bin/gdal_load_bench" "$module" "$table" "$data" "$mode" >>"$work/load.txt"
-  done
-done
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-load_ms=$(awk '$1 == "load" { print $2 }' "$work/load.txt" | median)
-build_ms=$(awk '$1 == "load" { print $4 }' "$work/load.txt" | median)
-echo "load GDAL through a module: $load_ms ms; the first table through it: $build_ms ms"
-for mode in pass after beside process; do
-  total=$(awk -v m="$mode" '$2 == m { print $NF }' "$work/load.txt" | median)
-  pass=$(awk -v m="$mode" '$2 == m { print $8 }' "$work/load.txt" | median)
-  wait=$(awk -v m="$mode" '$2 == m { print $10 }' "$work/load.txt" | median)
-  echo "pass and sweep, GDAL $mode: total $total ms (pass $pass ms, waiting for the table $wait ms)"
-  eval "total_$mode=$total"
-done
-echo
-
-# What the target leaves (medians of the whole processes): quorvel-render today plus what each way of loading GDAL adds
-# to the in-process part, against 0.35 x gdaldem.
-awk -v g="$gdal_ms" -v r="$render_ms" -v p="$total_pass" -v a="$total_after" -v b="$total_beside" \
-    -v q="$total_process" 'BEGIN {
-  printf "gdaldem %.1f ms: the target is at most %.1f ms; quorvel-render with scheme 7 takes %.1f ms (%.2f)\n", g, 0.35 * g, r, r / g
-  printf "projected with the table, GDAL loaded first: %.1f ms (%.2f)\n", r + a - p, (r + a - p) / g
-  printf "projected, GDAL loaded on a thread beside the pass: %.1f ms (%.2f)\n", r + b - p, (r + b - p) / g
-  printf "projected, GDAL loaded in a process of its own: %.1f ms (%.2f)\n", r + q - p, (r + q - p) / g }'

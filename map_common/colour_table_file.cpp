@@ -167,9 +167,16 @@ ColourTableKey ColourTableFile::key(HeightRange grid) const {
 
 HeightColours ColourTableFile::gmtColours(HeightRange grid) const {
     if (table_->format != ColourFileFormat::GmtCpt)
-        throw std::logic_error("gdaldem text is coloured by GDAL, not by the GMT rule");
+        throw std::logic_error("gdaldem text is coloured by gdaldem's rule, not by GMT's");
     checkRange(grid);
     return cptColours(*table_, grid);
+}
+
+HeightColours ColourTableFile::gdaldemColours(HeightRange grid) const {
+    if (table_->format != ColourFileFormat::GdaldemText)
+        throw std::logic_error("a GMT table is coloured by GMT's rule, not by gdaldem's");
+    checkRange(grid);
+    return quorvel::gdaldemColours(*table_, grid);
 }
 
 }  // namespace quorvel

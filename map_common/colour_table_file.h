@@ -107,8 +107,8 @@ public:
 
     ColourFileFormat format() const noexcept;
     const std::string& fileName() const noexcept;
-    // For gdaldem text, what GDAL is given to build the colours from: the entries as
-    // checked, one a line, without comments. For a GMT table, the bytes read.
+    // For gdaldem text, the entries as checked, one a line, without comments: a text that
+    // gdaldem itself reads as they were read here. For a GMT table, the bytes read.
     const std::string& text() const noexcept;
     // Whether colours and key depend on the grid's lowest and highest height.
     bool needsHeightRange() const noexcept;
@@ -117,9 +117,14 @@ public:
 
     // A GMT table's colour for every height, as GMT works it out: linear in RGB (or
     // HSV) within a slice in GMT's doubles, each channel rounded with rint (halves to
-    // even); a cyclic table wrapped. gdaldem text is coloured by GDAL itself
-    // (gdaldemHeightColours): for it this throws std::logic_error.
+    // even); a cyclic table wrapped. For gdaldem text this throws std::logic_error.
     HeightColours gmtColours(HeightRange grid) const;
+    // gdaldem text's colour for every height, as `gdaldem color-relief` (GDAL 3.6) paints
+    // it: entries sorted by height (equal ones in file order, then moved apart by GDAL's
+    // few units of the last place), P% entries placed over the grid, linear in RGB
+    // between two entries in GDAL's doubles, each level floor(c + 0.45), the end
+    // entries' colours beyond them. For a GMT table this throws std::logic_error.
+    HeightColours gdaldemColours(HeightRange grid) const;
 
     struct Table;  // what was read; internal
 

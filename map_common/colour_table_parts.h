@@ -98,5 +98,6 @@ HeightColours cptColours(const ColourTableFile::Table& table, HeightRange grid);
 
 void parseGdaldemText(ColourTableFile::Table& table);
 ColourTableKey gdaldemKey(const ColourTableFile::Table& table, HeightRange grid);
+HeightColours gdaldemColours(const ColourTableFile::Table& table, HeightRange grid);
 
 }  // namespace quorvel

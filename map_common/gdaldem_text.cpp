@@ -1,14 +1,18 @@
 // gdaldem's colour text: "HEIGHT R G B [A]" or "HEIGHT NAME [A]", fields between blanks,
-// tabs, commas or colons, as GDAL splits them. GDAL itself turns the checked entries into
-// colours; this side refuses what GDAL would misread in silence, hands GDAL the entries
-// as read here, and describes the key.
+// tabs, commas or colons, as GDAL splits them. What GDAL would misread in silence is
+// refused; the entries checked are coloured by GDAL's own rule for color-relief (the
+// version Debian 12 ships), so that a table paints as gdaldem paints it without GDAL
+// being loaded.
 
 #include "colour_names.h"
 #include "colour_table_parts.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 namespace quorvel {
 
@@ -57,6 +61,88 @@ int colourLevel(std::string_view field, const char* what) {
     return std::stoi(std::string(digits));
 }
 
+// Where GDAL places an entry: a percentage at min + P/100 x (max - min), in doubles.
+double entryHeight(const GdaldemEntry& entry, HeightRange grid) {
+    if (!entry.percent) return entry.value;
+    return grid.lowest + entry.value / 100.0 * (static_cast<double>(grid.highest) - grid.lowest);
+}
+
+struct Point {
+    double height;
+    Rgb colour;
+};
+
+// The entries at their heights, as GDAL orders them: by height, equal ones in file order.
+std::vector<Point> pointsOf(const ColourTableFile::Table& table, HeightRange grid) {
+    std::vector<Point> points;
+    for (const GdaldemEntry& e : table.entries) points.push_back({entryHeight(e, grid), e.colour});
+    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.height < b.height; });
+    return points;
+}
+
+// GDAL moves entries of one height apart by a few units of the last place before it
+// looks heights up: each run between two other heights is spread around its height in
+// proportion to the gaps beside it, when they are wide enough; a run at the top end
+// stays as it is. Which entry a height meets depends on those last places, so the
+// operations are GDAL's, in its order.
+void spreadEqualHeights(std::vector<Point>& points) {
+    std::size_t second = 0;  // the second entry of the run being passed, 0 outside one
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double previous = points[i - 1].height, current = points[i].height;
+        if (second == 0 && current == previous) {
+            second = i;
+        } else if (second != 0 && current != previous) {
+            double total = current - previous, left = 0.0;
+            if (second >= 2) {
+                const double lower = points[second - 2].height;
+                total = current - lower;
+                left = previous - lower;
+            }
+            const int count = static_cast<int>(i - second + 1);
+            if (total > std::abs(previous) * count * DBL_EPSILON) {
+                double multiplier = 0.5 - count * left / total;
+                for (std::size_t j = second - 1; j < i; ++j) {
+                    points[j].height += (std::abs(previous) * multiplier) * DBL_EPSILON;
+                    multiplier += 1.0;
+                }
+            }
+            second = 0;
+        }
+    }
+}
+
+// GDAL's search: the first entry not below the height, halving as GDAL halves.
+std::size_t firstNotBelow(const std::vector<Point>& points, double height) {
+    std::size_t lower = 0, upper = points.size() - 1;
+    while (upper - lower > 1) {
+        const std::size_t middle = (lower + upper) / 2;
+        if (points[middle].height >= height)
+            upper = middle;
+        else
+            lower = middle;
+    }
+    if (height <= points[lower].height) return lower;
+    if (height <= points[upper].height) return upper;
+    return upper + 1;
+}
+
+// Linear between the two entries around the height, each level floored after adding
+// 0.45, as GDAL 3.6 rounds it; clamped to the end entries outside them.
+Rgb colourAt(const std::vector<Point>& points, double height) {
+    const std::size_t i = firstNotBelow(points, height);
+    if (i == 0) return points.front().colour;
+    if (i == points.size()) return points.back().colour;
+    const Point& low = points[i - 1];
+    const Point& high = points[i];
+    const double ratio = (height - low.height) / (high.height - low.height);
+    auto level = [ratio](std::uint8_t from, std::uint8_t to) {
+        const int value = static_cast<int>(0.45 + from + ratio * (to - from));
+        return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+    };
+    return {level(low.colour.red, high.colour.red), level(low.colour.green, high.colour.green),
+            level(low.colour.blue, high.colour.blue)};
+}
+
 constexpr const char* EntryForms = "an entry is 'HEIGHT R G B [A]' or 'HEIGHT NAME [A]'";
 
 // The colour of one entry's fields after its height.
@@ -82,8 +168,9 @@ Rgb entryColour(const std::vector<std::string_view>& fields) {
 
 void parseGdaldemText(ColourTableFile::Table& table) {
     const std::vector<std::string_view> lines = linesOf(table.text);
-    // What GDAL is given: the entries as checked, for GDAL reads a comment's words as
-    // numbers ("0 red # sea" as an alpha of 0) and has line ends of its own.
+    // The entries as checked, which gdaldem reads as they are read here: it would read a
+    // comment's words as numbers ("0 red # sea" as an alpha of 0) and has line ends of
+    // its own.
     std::string checked;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const int lineNumber = static_cast<int>(n) + 1;
@@ -125,19 +212,17 @@ void parseGdaldemText(ColourTableFile::Table& table) {
     table.text = std::move(checked);
 }
 
+HeightColours gdaldemColours(const ColourTableFile::Table& table, HeightRange grid) {
+    std::vector<Point> points = pointsOf(table, grid);
+    spreadEqualHeights(points);
+    HeightColours colours;
+    for (int h = std::numeric_limits<std::int16_t>::min(); h <= std::numeric_limits<std::int16_t>::max(); ++h)
+        colours.set(static_cast<std::int16_t>(h), colourValueOf(colourAt(points, h)));
+    return colours;
+}
+
 ColourTableKey gdaldemKey(const ColourTableFile::Table& table, HeightRange grid) {
-    struct Point {
-        double height;
-        Rgb colour;
-    };
-    std::vector<Point> points;
-    for (const GdaldemEntry& e : table.entries) {
-        // As GDAL places a percentage: min + P/100 x (max - min), in doubles.
-        const double height =
-            e.percent ? grid.lowest + e.value / 100.0 * (static_cast<double>(grid.highest) - grid.lowest) : e.value;
-        points.push_back({height, e.colour});
-    }
-    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.height < b.height; });
+    const std::vector<Point> points = pointsOf(table, grid);
 
     ColourTableKey key;
     // Between two entries GDAL interpolates from the last entry at the lower height to

@@ -1,6 +1,5 @@
-// Arbitrary bytes as a colour-table file, read and, when it reads, keyed and (for a
-// GMT table) coloured over a grid. The first bytes pick the name's ending and the
-// grid's extremes. Anything but a ColourFileError that escapes is a fault, and so is a
+// Arbitrary bytes as a colour-table file, read and, when it reads, keyed and coloured
+// over a grid. The first bytes pick the name's ending and the grid's extremes. Anything but a ColourFileError that escapes is a fault, and so is a
 // crash or a sanitizer's report.
 #include "colour_table_file.h"
 
@@ -17,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const quorvel::ColourTableFile table =
             quorvel::ColourTableFile::parse(name, std::string(reinterpret_cast<const char*>(data) + 5, size - 5));
         table.key({lowest, highest});
-        if (table.format() == quorvel::ColourFileFormat::GmtCpt) table.gmtColours({lowest, highest});
+        if (table.format() == quorvel::ColourFileFormat::GmtCpt)
+            table.gmtColours({lowest, highest});
+        else
+            table.gdaldemColours({lowest, highest});
     } catch (const quorvel::ColourFileError&) {
     }
     return 0;

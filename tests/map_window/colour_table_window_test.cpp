@@ -19,7 +19,7 @@ namespace quorvel::test {
 namespace {
 
 // A GMT table stretched over the file's heights, so that the window must read the whole
-// file's extremes; and gdaldem text with a percentage, coloured by GDAL.
+// file's extremes; and gdaldem text with a percentage, coloured by gdaldem's rule.
 const std::string StretchedCpt = "# COLOR_MODEL = RGB\n0 0/0/120 0.4 0/200/255\n0.4 40/120/40 1 255/255/255\nB 0/0/0\n";
 const std::string GdaldemText = "-3000 0 0 100\n0 0 160 0\n50% 200 160 80\n100% white\n";
 

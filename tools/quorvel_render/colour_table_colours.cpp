@@ -2,10 +2,7 @@
 
 #include "error.h"
 #include "file_error.h"
-#include "geo_functions.h"
 
-#include <functional>
-#include <future>
 #include <limits>
 
 namespace quorvel {
@@ -24,16 +21,9 @@ HeightRange gridOf(const ColourTableFile& table, const std::filesystem::path& el
     }
 }
 
-// gdal: the module's functions, or where they are being loaded; for gdaldem text only.
-std::shared_ptr<const HeightColours> coloursOf(const ColourTableFile& table, HeightRange grid,
-                                               const std::function<const GeoFunctions*()>& gdal) {
-    if (table.format() == ColourFileFormat::GmtCpt) return std::make_shared<const HeightColours>(table.gmtColours(grid));
-    // GDAL that cannot be loaded, or that fails, leaves the table unusable: said of it.
-    try {
-        return std::make_shared<const HeightColours>(gdal()->gdaldemHeightColours(table.text(), grid.lowest, grid.highest));
-    } catch (const std::runtime_error& failure) {
-        throw ColourFileError(table.fileName(), 0, failure.what());
-    }
+std::shared_ptr<const HeightColours> coloursOf(const ColourTableFile& table, HeightRange grid) {
+    return std::make_shared<const HeightColours>(table.format() == ColourFileFormat::GmtCpt ? table.gmtColours(grid)
+                                                                                             : table.gdaldemColours(grid));
 }
 
 // The file, or when no file has that name, the GMT master table it names.
@@ -49,32 +39,9 @@ ColourTableFile readTable(const std::filesystem::path& tableFile) {
 TableColouring colourTableFor(const std::filesystem::path& tableFile, const std::filesystem::path& elevationPath,
                               std::int16_t layout, bool forKey) {
     ColourTableFile table = readTable(tableFile);
-    // Loading GDAL and its libraries takes longer than anything else here: it goes on
-    // while the grid is read.
-    std::future<const GeoFunctions*> gdal;
-    if (table.format() == ColourFileFormat::GdaldemText)
-        gdal = std::async(std::launch::async, [] { return &geoFunctions(); });
     const HeightRange grid = gridOf(table, elevationPath, layout, forKey);
-    auto colours = coloursOf(table, grid, [&] { return gdal.get(); });
+    auto colours = coloursOf(table, grid);
     return {std::move(table), grid, std::move(colours)};
-}
-
-std::future<TableColouring> colourTableBeside(const std::filesystem::path& tableFile,
-                                              const std::filesystem::path& elevationPath, std::int16_t layout) {
-    ColourTableFile file = readTable(tableFile);
-    const bool byGdal = file.format() == ColourFileFormat::GdaldemText;
-    auto colour = [table = std::move(file), elevationPath, layout]() mutable {
-        const HeightRange grid = gridOf(table, elevationPath, layout, false);
-        auto colours = coloursOf(table, grid, [] { return &geoFunctions(); });
-        return TableColouring{std::move(table), grid, std::move(colours)};
-    };
-    // A GMT table's colours take a few milliseconds: ready before the drawing starts.
-    if (!byGdal) {
-        std::promise<TableColouring> ready;
-        ready.set_value(colour());
-        return ready.get_future();
-    }
-    return std::async(std::launch::async, std::move(colour));
 }
 
 }  // namespace quorvel

@@ -3,9 +3,7 @@
 #include "geo_reference.h"
 
 #include <array>
-#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace quorvel {
 
@@ -21,8 +19,6 @@ struct GeoFunctions {
     GeoTiffKeys (*geoTiffKeysOf)(const GeoReference& reference);
     std::string (*esriWkt)(const GeoReference& reference);
     std::string (*pamSystemXml)(const GeoReference& reference);
-    // gdaldemHeightColours (gdaldem_colours.h), made by the GDAL loaded.
-    std::vector<std::uint32_t> (*gdaldemHeightColours)(const std::string& colourText, int lowest, int highest);
 };
 
 // Loads the module, and prepares it, on a thread of its own from its making, so that

@@ -1,5 +1,4 @@
 // The GDAL side of quorvel-render, built as the module that geoFunctions() loads.
-#include "gdaldem_colours.h"
 #include "geo_functions.h"
 #include "geo_reference.h"
 
@@ -12,7 +11,7 @@ void prepare() {
     GDALRegister_GTiff();
 }
 
-const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, pamSystemXml, gdaldemHeightColours};
+const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, pamSystemXml};
 
 }  // namespace
 }  // namespace quorvel

@@ -121,11 +121,11 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             }
         }
         MapSettings settings = settingsFor(options.map);
-        // A table file's colours are made before the rows: GDAL, which gdaldem text
-        // needs, loads on a thread of its own while the table's heights are read.
+        // A table file's colours are made before the rows (a millisecond, and the grid's
+        // extremes when the table depends on them).
         if (!options.map.colourTable.empty())
             settings.TableColours =
-                colourTableBeside(options.map.colourTable, settings.ElevationPath, settings.FileLayout).get().colours;
+                colourTableFor(options.map.colourTable, settings.ElevationPath, settings.FileLayout, false).colours;
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
         std::optional<GeoFunctionsPreload> gdal;  // started by the rows' colouring below
         try {

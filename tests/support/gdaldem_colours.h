@@ -12,7 +12,6 @@ namespace quorvel {
 // rounding decide each colour. P% entries are taken over lowest to highest, the grid's
 // extremes. The text must already have been checked (ColourTableFile): GDAL reads much
 // that is wrong without a word. Failures throw std::runtime_error with GDAL's message.
-// Plain types only, so that the function can live in the GDAL module.
 std::vector<std::uint32_t> gdaldemHeightColours(const std::string& colourText, int lowest, int highest);
 
 }  // namespace quorvel
