@@ -164,8 +164,9 @@ TEST(PictureWriters, CallRunningOnceTheirThreadsRun) {
              geoTiffFunctions().writeGeoTiff(r, place, s, w);
          }}};
     for (const auto& [name, write] : writers)
-        for (int threads : {1, 3}) {
+        for (int threads : {1, 3, 0}) {
             SCOPED_TRACE(std::string(name) + ", " + std::to_string(threads) + " threads");
+            const bool several = (threads == 0 ? availableCores() : threads) > 1;
             const std::thread::id caller = std::this_thread::get_id();
             std::mutex lock;
             std::condition_variable rowDone;
@@ -186,7 +187,7 @@ TEST(PictureWriters, CallRunningOnceTheirThreadsRun) {
                 std::unique_lock held(lock);
                 ++calls;
                 rowsByCallerBefore = rowsByCaller;
-                if (threads > 1)
+                if (several)
                     othersRan = rowDone.wait_for(held, std::chrono::seconds(60), [&] { return rows > rowsByCaller; });
                 rowsBefore = rows;
             };
@@ -195,7 +196,7 @@ TEST(PictureWriters, CallRunningOnceTheirThreadsRun) {
             EXPECT_EQ(calls, 1);
             EXPECT_EQ(rows, good.height);
             EXPECT_EQ(rowsByCallerBefore, 0);
-            if (threads == 1) EXPECT_EQ(rowsBefore, 0);
+            if (!several) EXPECT_EQ(rowsBefore, 0);
             else EXPECT_TRUE(othersRan) << "no other thread coloured a row while running ran";
             EXPECT_LT(rowsBefore, good.height);
         }
