@@ -1,3 +1,4 @@
+#include "command_line.h"
 #include "fatal_error.h"
 #include "map_settings.h"
 #include "map_window.h"
@@ -8,11 +9,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
+constexpr const char* ProgramName = "quorvel";
 constexpr const char* UsageLine = "Usage: quorvel [--help | --version]\n";
 
 constexpr const char* HelpText =
@@ -41,7 +44,7 @@ void refuseFatal(QtMsgType type, const QMessageLogContext& context, const QStrin
         return;
     }
     const std::string reason = message.section(QLatin1Char('\n'), 0, 0).toStdString();
-    std::fprintf(stderr, "quorvel: no display found: %s\n", reason.c_str());
+    quorvel::reportFailure(ProgramName, "no display found: " + reason, std::cerr);
     std::fflush(stderr);
     ::_exit(EXIT_FAILURE);
 }
@@ -61,8 +64,10 @@ int main(int argc, char** argv) {
         std::printf("quorvel %s\n", QUORVEL_VERSION);
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     case quorvel::CommandLine::Request::Refused:
-        std::fprintf(stderr, "quorvel: %s '%s'\n",
-                     line.refused.front() == '-' ? "unknown option" : "unexpected argument", line.refused.c_str());
+        quorvel::reportFailure(ProgramName,
+                               std::string(line.refused.front() == '-' ? "unknown option" : "unexpected argument") +
+                                   " '" + line.refused + "'",
+                               std::cerr);
         std::fputs(UsageLine, stderr);
         std::fputs("Try 'quorvel --help' for more.\n", stderr);
         return 2;
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
         break;
     }
     if (const auto missing = quorvel::missingDisplay(line)) {
-        std::fprintf(stderr, "quorvel: %s\n", missing->c_str());
+        quorvel::reportFailure(ProgramName, *missing, std::cerr);
         return EXIT_FAILURE;
     }
 

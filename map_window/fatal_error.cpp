@@ -1,5 +1,6 @@
 #include "fatal_error.h"
 
+#include "command_line.h"
 #include "error.h"
 #include "message_box.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <new>
 #include <system_error>
 
@@ -38,7 +40,7 @@ void endProgramNow(int exitCode) {
 
 void reportFatalError(const std::exception& error) {
     const QString text = describe(error);
-    std::fprintf(stderr, "quorvel: %s\n", text.toLocal8Bit().constData());
+    reportFailure("quorvel", text.toStdString(), std::cerr);
     if (QApplication::instance()) {
         showMessage(QMessageBox::Critical, text, nullptr);
     }

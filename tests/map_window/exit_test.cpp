@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace quorvel::test {
@@ -59,6 +60,21 @@ TEST_F(ExitTest, AnErrorNoHandlerCatchesIsShownWithItsNumberThenEndsTheProgram) 
             QApplication::exec();
         },
         ::testing::ExitedWithCode(1), "box Quorvel: Error 6: Overflow\n$");
+}
+
+// Its line on the terminal shows a control byte of the message (a file's name, say)
+// escaped, as the box does.
+TEST_F(ExitTest, AnErrorNoHandlerCatchesReachesTheTerminalEscaped) {
+    EXPECT_EXIT(
+        {
+            startIn();
+            QTimer::singleShot(0, window_.get(), [] {
+                runHandler([] { throw std::runtime_error("cannot read \x1b]0;owned\x07.tif"); });
+            });
+            QTimer::singleShot(2000, [] { std::exit(3); });
+            QApplication::exec();
+        },
+        ::testing::ExitedWithCode(1), "quorvel: Error: cannot read \\\\x1b]0;owned\\\\x07\\.tif\n");
 }
 
 // A FIFO put where the elevation file was is refused at once by the drawing, so the

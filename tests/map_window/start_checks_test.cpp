@@ -65,6 +65,12 @@ TEST(StartChecksTest, ProgramSaysWhyItCannotStartAndEndsWithItsStatus) {
              {"", "--no-such-option", 2,
               "quorvel: unknown option '--no-such-option'\nUsage: quorvel [--help | --version]\n"},
              {"QT_QPA_PLATFORM=offscreen ", "etopo5.raw", 2, "quorvel: unexpected argument 'etopo5.raw'\n"},
+             // What the terminal is given shows control bytes escaped: an escape sequence
+             // in a name would otherwise retitle or clear it.
+             {"", "\"$(printf 'a\\033]0;owned\\007.raw')\"", 2,
+              "quorvel: unexpected argument 'a\\x1b]0;owned\\x07.raw'\nUsage: quorvel [--help | --version]\n"},
+             {"DISPLAY=\"$(printf ':4093\\033[2J')\" ", "", 1,
+              "quorvel: no display found: the X server :4093\\x1b[2J does not answer\n"},
          }) {
         const std::string command = "cd " + quoted(folder.path().string()) + " && " + clean + c.environment +
                                     "timeout 20 " + quoted(QUORVEL_COMMAND) + " " + c.arguments +

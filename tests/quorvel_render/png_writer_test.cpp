@@ -1,4 +1,6 @@
 #include "bmp_writer.h"
+#include "geographic_system.h"
+#include "geotiff_functions.h"
 #include "png_writer.h"
 #include "picture_test_support.h"
 #include "shell_command.h"
@@ -6,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace quorvel::test {
 namespace {
@@ -139,6 +145,60 @@ TEST(PictureWriters, LetTheColouringsAndTheSinksFailuresThrough) {
                          std::invalid_argument);
             EXPECT_THROW(write(PictureRows{10, 10, PixelFormat::Argb32, nullptr}, into(bytes), {threads}),
                          std::invalid_argument);
+        }
+}
+
+// Each writer, the GeoTIFF module's as the program loads it, calls writing.running once,
+// on the calling thread, before that thread colours a row and before the last row is
+// coloured, and only once its other threads run: one of them colours a row while it
+// waits. (The picture has more bands than the writers make ahead, so no writer can
+// finish its rows before running returns.)
+TEST(PictureWriters, CallRunningOnceTheirThreadsRun) {
+    const PictureRows good = rowsOf(largestMap());
+    const GeoTiffPlace place{{-180.0, 360.0 / 4320, 0.0, 90.0, 0.0, -180.0 / 2160}, geographicGeoTiffKeys};
+    using Writer = std::function<void(const PictureRows&, const ByteSink&, const PictureWriting&)>;
+    const std::vector<std::pair<const char*, Writer>> writers = {
+        {"bmp", [](const PictureRows& r, const ByteSink& s, const PictureWriting& w) { writeBmp(r, s, w); }},
+        {"png", [](const PictureRows& r, const ByteSink& s, const PictureWriting& w) { writePng(r, s, w); }},
+        {"tif", [&place](const PictureRows& r, const ByteSink& s, const PictureWriting& w) {
+             geoTiffFunctions().writeGeoTiff(r, place, s, w);
+         }}};
+    for (const auto& [name, write] : writers)
+        for (int threads : {1, 3, 0}) {
+            SCOPED_TRACE(std::string(name) + ", " + std::to_string(threads) + " threads");
+            const bool several = (threads == 0 ? availableCores() : threads) > 1;
+            const std::thread::id caller = std::this_thread::get_id();
+            std::mutex lock;
+            std::condition_variable rowDone;
+            int rows = 0, rowsByCaller = 0, calls = 0;
+            int rowsBefore = -1, rowsByCallerBefore = -1;
+            bool othersRan = false;
+            PictureRows counted = good;
+            counted.colourRow = [&](int y, std::span<std::uint8_t> pixels) {
+                good.colourRow(y, pixels);
+                const std::lock_guard guard(lock);
+                ++rows;
+                if (std::this_thread::get_id() == caller) ++rowsByCaller;
+                rowDone.notify_all();
+            };
+            PictureWriting writing{threads};
+            writing.running = [&] {
+                EXPECT_EQ(std::this_thread::get_id(), caller);
+                std::unique_lock held(lock);
+                ++calls;
+                rowsByCallerBefore = rowsByCaller;
+                if (several)
+                    othersRan = rowDone.wait_for(held, std::chrono::seconds(60), [&] { return rows > rowsByCaller; });
+                rowsBefore = rows;
+            };
+            Bytes bytes;
+            write(counted, into(bytes), writing);
+            EXPECT_EQ(calls, 1);
+            EXPECT_EQ(rows, good.height);
+            EXPECT_EQ(rowsByCallerBefore, 0);
+            if (!several) EXPECT_EQ(rowsBefore, 0);
+            else EXPECT_TRUE(othersRan) << "no other thread coloured a row while running ran";
+            EXPECT_LT(rowsBefore, good.height);
         }
 }
 

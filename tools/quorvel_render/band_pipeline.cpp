@@ -70,7 +70,8 @@ void makeOne(Shared& shared, std::unique_lock<std::mutex>& held, const BandPipel
 
 }  // namespace
 
-void BandPipeline::run(const Make& make, const Use& use, Reported reported) const {
+void BandPipeline::run(const Make& make, const Use& use, Reported reported,
+                       const std::function<void()>& running) const {
     const bool stopAtFailure = reported == Reported::LowestBand;
     Shared shared;
     shared.state.assign(bands_, BandState::Waiting);
@@ -101,6 +102,7 @@ void BandPipeline::run(const Make& make, const Use& use, Reported reported) cons
     try {
         helpers.reserve(threads_ - 1);
         for (int number = 1; number < threads_; ++number) helpers.emplace_back(worker, number);
+        if (running) running();
 
         std::exception_ptr failure;  // once set, bands are only made, not used
         std::unique_lock held(shared.lock);

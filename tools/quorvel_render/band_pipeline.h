@@ -48,12 +48,14 @@ public:
     };
 
     // Runs make for every band, on the workers, and use for every band in band order on
-    // the caller's thread, each after its band's make. A make that throws ends the use of
-    // bands there, after the bands before it were used, and its exception (the lowest or
-    // the highest failing band's, as reported says) is rethrown. An exception from use
-    // stops the run at once and is rethrown. Either way every worker has stopped when run
-    // returns.
-    void run(const Make& make, const Use& use, Reported reported = Reported::LowestBand) const;
+    // the caller's thread, each after its band's make. running, when given, is called on
+    // the caller's thread once every other worker's thread has been started, before the
+    // caller makes or uses a band. A make that throws ends the use of bands there, after
+    // the bands before it were used, and its exception (the lowest or the highest failing
+    // band's, as reported says) is rethrown. An exception from use or running stops the
+    // run at once and is rethrown. Either way every worker has stopped when run returns.
+    void run(const Make& make, const Use& use, Reported reported = Reported::LowestBand,
+             const std::function<void()>& running = nullptr) const;
 
 private:
     int bands_;

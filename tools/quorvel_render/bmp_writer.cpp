@@ -76,7 +76,7 @@ void writeBmp(const PictureRows& rows, const ByteSink& out, const PictureWriting
         [&](int, int slot) { out(bandSlots[slot].data(), bandSlots[slot].size()); },
         // The file's last band is the picture's top: its failure is the one a pass from
         // the top meets first.
-        BandPipeline::Reported::HighestBand);
+        BandPipeline::Reported::HighestBand, writing.running);
 }
 
 }  // namespace quorvel

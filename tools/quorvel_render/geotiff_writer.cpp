@@ -172,7 +172,8 @@ void writeGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, const Byte
             if (TIFFWriteRawStrip(t, static_cast<std::uint32_t>(strip), s.bytes.data(), static_cast<tmsize_t>(s.size)) !=
                 static_cast<tmsize_t>(s.size))
                 throw failed("cannot write the GeoTIFF's pixels");
-        });
+        },
+        BandPipeline::Reported::LowestBand, writing.running);
 
     const GeoTiffKeys keys = place.keys();
     const auto& g = place.geoTransform;

@@ -56,11 +56,11 @@ PixelFormat pixelFormatFor(ImageFileType type) {
 }
 
 void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
-                  ReplacingFile& out) {
+                  const PictureWriting& writing, ReplacingFile& out) {
     const ByteSink sink = [&out](const void* data, std::size_t size) { out.write(data, size); };
     switch (options.outputType) {
-    case ImageFileType::Bmp: writeBmp(rows, sink); return;
-    case ImageFileType::Png: writePng(rows, sink); return;
+    case ImageFileType::Bmp: writeBmp(rows, sink, writing); return;
+    case ImageFileType::Png: writePng(rows, sink, writing); return;
     case ImageFileType::GeoTiff: {
         // Asked for once the pixels are in, so that GDAL, where the keys need it, loads
         // beside the drawing.
@@ -68,7 +68,7 @@ void writePicture(const PictureRows& rows, const MapSettings& settings, const Re
                                      return systemNeedsGdal(settings) ? geoFunctions().geoTiffKeysOf(placeOf(settings))
                                                                        : geographicGeoTiffKeys();
                                  }};
-        geoTiffFunctions().writeGeoTiff(rows, place, sink, {});
+        geoTiffFunctions().writeGeoTiff(rows, place, sink, writing);
         return;
     }
     }
@@ -127,17 +127,17 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             settings.TableColours =
                 colourTableFor(options.map.colourTable, settings.ElevationPath, settings.FileLayout, false).colours;
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
-        std::optional<GeoFunctionsPreload> gdal;  // started by the rows' colouring below
+        std::optional<GeoFunctionsPreload> gdal;  // started by the writer below
         try {
             MapRows map(settings, options.grids, pixelFormatFor(options.outputType));
             map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
-            // GDAL loads while the rows are coloured. Its load holds the dynamic loader,
-            // which a thread being started waits for: it starts once the colouring
-            // threads run.
+            // GDAL loads while the rows are coloured, from when the writer's threads run:
+            // its load holds the dynamic loader, which a thread being started waits for.
+            PictureWriting writing;
             if ((options.outputType == ImageFileType::GeoTiff || options.worldFile) && systemNeedsGdal(settings))
-                map.whenColouring([&gdal] { gdal.emplace(); });
+                writing.running = [&gdal] { gdal.emplace(); };
             ReplacingFileSet out(files);
-            writePicture(map.rows(), settings, options, out[0]);
+            writePicture(map.rows(), settings, options, writing, out[0]);
             map.showFinalProgress();
             progress.endLine();
             if (options.worldFile) {

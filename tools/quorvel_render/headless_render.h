@@ -26,10 +26,10 @@ PixelFormat pixelFormatFor(ImageFileType type);
 GeoReference placeOf(const MapSettings& settings);
 
 // Writes the picture in the options' format into out, which the caller commits, its rows
-// coloured on every core. Throws what the rows throw, FileError, or std::runtime_error
+// coloured as writing says. Throws what the rows throw, FileError, or std::runtime_error
 // from GDAL's part.
 void writePicture(const PictureRows& rows, const MapSettings& settings, const RenderOptions& options,
-                  ReplacingFile& out);
+                  const PictureWriting& writing, ReplacingFile& out);
 
 // The files a run writes, the picture first: with a world file, the world file (".bpw"
 // beside a ".bmp", ".pgw" beside a ".png", in the picture's case), the ".prj" file, and

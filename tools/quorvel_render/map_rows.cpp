@@ -137,8 +137,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
       shaded_(settings.ShadedRelief),
       sampleStep_(settings.SampleStep),
       projected_(isProjectedMap(settings)),
-      backPixel_(backPixelIn(format)),
-      owner_(std::this_thread::get_id()) {
+      backPixel_(backPixelIn(format)) {
     if (format != PixelFormat::Rgb24 && format != PixelFormat::Bgr24 && format != PixelFormat::Rgba32)
         throw std::invalid_argument("map rows are coloured in 24-bit pixels or with an alpha");
     // The pass's preparations, in its order.
@@ -191,7 +190,6 @@ PictureRows MapRows::rows() {
 }
 
 void MapRows::colour(int y, std::uint8_t* pixels) {
-    if (started_ && std::this_thread::get_id() == owner_) std::exchange(started_, nullptr)();
     const auto row = static_cast<std::size_t>(y);
     try {
         if (projected_)

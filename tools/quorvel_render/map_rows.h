@@ -14,7 +14,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace quorvel {
@@ -61,10 +60,6 @@ public:
     void showProgress(std::function<void(const std::string&)> show);
     void showFinalProgress();
 
-    // Runs once, on the thread that made this, as it colours its first row: by then the
-    // writer's threads are all running.
-    void whenColouring(std::function<void()> started) { started_ = std::move(started); }
-
 private:
     struct GridDot {
         std::int32_t x;
@@ -100,10 +95,8 @@ private:
     std::mutex workersLock_;
     std::vector<std::unique_ptr<Worker>> workers_;  // one a thread that has coloured a row
     std::atomic<int> rowsDone_{0};
-    std::thread::id owner_;
     std::mutex showing_;  // held while a caption is shown
     std::function<void(const std::string&)> show_;
-    std::function<void()> started_;
 };
 
 }  // namespace quorvel

@@ -51,6 +51,12 @@ struct PictureWriting {
     // The resolution a BMP's header and a PNG's pHYs chunk give. Qt gives an image made
     // without a screen 100 dots an inch, which is what quorvel-render's files have held.
     std::int32_t dotsPerMetre = 3937;
+    // Called once, on the calling thread, as soon as every thread of the writer runs and
+    // before that thread colours a row: where to start work that is to overlap the
+    // writing but would hold up a thread being started (a library's load holds the
+    // dynamic loader, which every new thread waits for). What it throws stops the
+    // writing and comes out of the writer.
+    std::function<void()> running = nullptr;
 };
 
 // A picture already in memory, rows of 0xFFRRGGBB pixels one after the other.

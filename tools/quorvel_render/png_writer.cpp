@@ -345,7 +345,8 @@ void writePng(const PictureRows& rows, const ByteSink& out, const PictureWriting
                      putBig(b.bytes.data(), static_cast<std::uint32_t>(b.used - 8));
                      putBig(b.bytes.data() + b.used, b.crc);
                      out(b.bytes.data(), b.used + 4);
-                 });
+                 },
+                 BandPipeline::Reported::LowestBand, writing.running);
     const auto end = chunk("IEND", {});
     out(end.data(), end.size());
 }
