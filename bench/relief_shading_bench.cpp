@@ -91,7 +91,8 @@ BENCHMARK(BM_ShadeMap4320)->ArgName("shaded")->Arg(0)->Arg(1)->Unit(benchmark::k
 void BM_HeightsAtCells4320(benchmark::State& state) {
     MapSettings settings;
     settings.FileLayout = static_cast<std::int16_t>(state.range(0));
-    settings.ColumnLimit = columnLimitFor(settings.FileLayout);
+    settings.Grid = etopo5Shape(settings.FileLayout);
+    settings.ColumnLimit = columnLimitFor(settings.Grid);
     settings.SampleStep = sampleStepFor(settings.ColumnLimit, static_cast<std::int16_t>(Width));
     const std::vector<std::int16_t> cells = sampledCells(settings);
     RowBuffers buffers;

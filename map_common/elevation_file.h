@@ -13,9 +13,6 @@
 
 namespace quorvel {
 
-inline constexpr std::int16_t WideRowLayout = 0;
-inline constexpr std::int16_t DatRowLayout = 1;
-
 inline constexpr std::size_t WideRecordLength = 2 * WideRecordValues;  // 8642 bytes
 inline constexpr std::size_t DatRecordLength = 2 * DatRecordValues;    // 8640 bytes
 
@@ -28,7 +25,9 @@ constexpr std::int16_t SwapBytes16(std::int16_t v) noexcept {
 }
 
 std::int16_t layoutForName(const std::string& lowerName);
-std::int16_t columnLimitFor(std::int16_t layout);
+// The exclusive upper bound of the column position: with it, a column position rounded
+// to the nearest integer stays within the record.
+std::int16_t columnLimitFor(const GridShape& shape);
 std::size_t recordLengthFor(std::int16_t layout);
 
 struct ElevationFileChoice {
@@ -42,7 +41,7 @@ struct ElevationFileChoice {
 // by the ".dat" rule. Nothing when the listing is empty.
 std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::string>& listing);
 
-// Stores a choice in the settings: file name, open path, layout and column limit.
+// Stores a choice in the settings: file name, open path, layout, its grid and column limit.
 void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice,
                         const std::filesystem::path& folder);
 

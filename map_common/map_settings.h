@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid_geometry.h"
 #include "map_projection.h"
 
 #include <cstdint>
@@ -35,6 +36,10 @@ struct MapSettings {
     // with the centre; any other map is projected.
     WorldProjection Projection = WorldProjection::PlateCarree;
     double CentreLongitude = 180.0;
+
+    // The shape of the elevation file's grid, as its reader gives it for FileLayout;
+    // set with FileLayout and ColumnLimit when a file is chosen.
+    GridShape Grid = etopo5Shape(WideRowLayout);
 
     // Where the drawing pass opens the file. The layout is decided on the lower-cased
     // name, but on a case-sensitive file system only the name as listed opens it.
