@@ -32,13 +32,13 @@ MapProjection mapOf(const benchmark::State& state) {
 
 void BM_SampleWorld(benchmark::State& state) {
     const MapProjection map = mapOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(sampleWorld(map, Width, Height, WideRowLayout));
+    for (auto _ : state) benchmark::DoNotOptimize(sampleWorld(map, Width, Height, etopo5Shape(WideRowLayout)));
     state.SetLabel(infoOf(map.projection).name);
 }
 
 void BM_RowCells(benchmark::State& state) {
     const MapProjection map = mapOf(state);
-    const ProjectedSampling sampling = sampleWorld(map, Width, Height, WideRowLayout);
+    const ProjectedSampling sampling = sampleWorld(map, Width, Height, etopo5Shape(WideRowLayout));
     std::vector<std::int16_t> cells(Width);
     for (auto _ : state)
         for (int y = 0; y < Height; ++y) {
@@ -64,7 +64,7 @@ public:
 // The whole projected map as the drawing pass will draw it, with a record read for each
 // row inside the world and every pixel plotted, the back colour outside.
 void drawProjected(const MapProjection& map, FinalImageSurface& surface, const ColourTable& table) {
-    const ProjectedSampling sampling = sampleWorld(map, Width, Height, WideRowLayout);
+    const ProjectedSampling sampling = sampleWorld(map, Width, Height, etopo5Shape(WideRowLayout));
     RecordFile file;
     file.open(benchFile, recordLengthFor(WideRowLayout));
     auto buffers = std::make_unique<RowBuffers>();

@@ -44,7 +44,7 @@ const MapHeights& mapHeights() {
 }
 
 ReliefRow reliefRowOf(const MapHeights& map, std::size_t y) {
-    const PassRowNeighbours around = passRowNeighbours(map.rows, y);
+    const PassRowNeighbours around = passRowNeighbours(etopo5Shape(WideRowLayout), map.rows, y);
     return {map.row(around.above), map.row(y), map.row(around.below), around.recordSpan, 1.0f, around.latitude};
 }
 

@@ -16,7 +16,6 @@ inline constexpr int GridColumns = 360 * CellsPerDegree;    // 4320 cells round 
 // The cells from a meridian to the one opposite: the wide layout's rows start there, at
 // 180W, and the half-turn mapping of the 180-degree map turns the rows by as much.
 inline constexpr int HalfTurnCells = GridColumns / 2;
-inline constexpr int HalfTurnMinutes = 180 * 60;
 
 // The values of one record in each layout: the dat layout holds the row from 0 degrees
 // east; the wide layout from 180W to 180E inclusive, its last value repeating its first.

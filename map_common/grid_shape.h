@@ -4,6 +4,9 @@
 
 namespace quorvel {
 
+// Half a turn of the globe, in arc-minutes.
+inline constexpr int HalfTurnMinutes = 180 * 60;
+
 // Where a grid's values sit: on the crossings of its lines (the first row lies on the
 // grid's north edge) or in the middle of the cells that fill between them.
 enum class GridRegistration {

@@ -216,11 +216,11 @@ float reliefLightness(float east, float north, float exaggeration) {
 
 std::uint32_t shadedColour(std::uint32_t colour, float lightness) { return shade(colour, lightness); }
 
-PassRowNeighbours passRowNeighbours(std::span<const SampledRow> rows, std::size_t index) {
+PassRowNeighbours passRowNeighbours(const GridShape& grid, std::span<const SampledRow> rows, std::size_t index) {
     const std::size_t above = index > 0 ? index - 1 : index;
     const std::size_t below = index + 1 < rows.size() ? index + 1 : index;
     return {above, below, static_cast<float>(rows[below].record - rows[above].record),
-            static_cast<float>(latitudeMinutesOfRecord(rows[index].record)) / 60.0f};
+            static_cast<float>(latitudeMinutesOfRecord(grid, rows[index].record)) / 60.0f};
 }
 
 void heightsAtCells(const RowBuffers& buffers, std::int16_t layout, std::span<const std::int16_t> cells,

@@ -81,7 +81,7 @@ struct PassRowNeighbours {
     float recordSpan;
     float latitude;
 };
-PassRowNeighbours passRowNeighbours(std::span<const SampledRow> rows, std::size_t index);
+PassRowNeighbours passRowNeighbours(const GridShape& grid, std::span<const SampledRow> rows, std::size_t index);
 
 // The heights of a record as read, at the cells that a row's samples read: heights[x] is
 // the height of cells[x], for every x of heights.

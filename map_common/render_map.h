@@ -85,8 +85,9 @@ private:
 using MapRenderer = BasicMapRenderer<MapSurface>;
 extern template class BasicMapRenderer<MapSurface>;
 
-// " 42% completed": a blank before the number, none before the percent sign.
-std::string progressCaption(float rowPosition);
+// " 42% completed" at a row position of the grid: a blank before the number, none
+// before the percent sign.
+std::string progressCaption(float rowPosition, const GridShape& grid);
 // The same after picture row y of a projected map height rows high: 0 after the first,
 // 100 after the last.
 std::string projectedProgressCaption(int y, int height);

@@ -66,7 +66,7 @@ void BasicMapRenderer<Surface>::drawPass() {
     projected_ = isProjectedMap(settings_);
     if (projected_)
         projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), settings_.MapWidth,
-                                                               settings_.MapWidth / 2, settings_.FileLayout);
+                                                               settings_.MapWidth / 2, settings_.Grid);
     else
         sampling_.rows = sampledRows(settings_);
     openElevationFile(file_, settings_);
@@ -107,7 +107,7 @@ void BasicMapRenderer<Surface>::drawRows() {
         surface_.SetBusyPointer(true);
         drawRow(record, y, sampling_.cells, nullptr);
         surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(row.position));
+        surface_.ShowProgress(progressCaption(row.position, settings_.Grid));
         ++y;
     }
 }
@@ -133,13 +133,13 @@ void BasicMapRenderer<Surface>::drawShadedRows() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + 1 < rows.size()) read(i + 1);
         surface_.SetBusyPointer(true);
-        const PassRowNeighbours around = passRowNeighbours(rows, i);
+        const PassRowNeighbours around = passRowNeighbours(settings_.Grid, rows, i);
         const RowRelief relief{shading,
                                {slot(around.above).heights, slot(i).heights, slot(around.below).heights,
                                 around.recordSpan, settings_.SampleStep, around.latitude}};
         drawRow(slot(i).record, static_cast<std::int16_t>(i), sampling_.cells, &relief);
         surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(rows[i].position));
+        surface_.ShowProgress(progressCaption(rows[i].position, settings_.Grid));
     }
 }
 

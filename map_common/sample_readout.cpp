@@ -2,7 +2,6 @@
 
 #include "elevation_file.h"
 #include "error.h"
-#include "grid_geometry.h"
 #include "record_file.h"
 
 #include <algorithm>
@@ -36,7 +35,7 @@ std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSam
         file.open(drawn.ElevationPath, recordLengthFor(drawn.FileLayout));
         auto buffers = std::make_unique<RowBuffers>();
         readRow(file, drawn.FileLayout, record, *buffers);
-        return SampleReading{latitudeMinutesOfRecord(record), longitudeMinutesOfCell(cell, drawn.FileLayout),
+        return SampleReading{latitudeMinutesOfRecord(drawn.Grid, record), longitudeMinutesOfCell(drawn.Grid, cell),
                              heightAt(*buffers, drawn.FileLayout, cell)};
     } catch (const Error&) {
         // A file gone or cut since the drawing: the pointer just shows nothing.

@@ -134,6 +134,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
       format_(format),
       pixelBytes_(bytesPerPixel(format)),
       layout_(settings.FileLayout),
+      grid_(settings.Grid),
       shaded_(settings.ShadedRelief),
       sampleStep_(settings.SampleStep),
       projected_(isProjectedMap(settings)),
@@ -148,7 +149,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
         // check to trip over.
         if (projected_)
             projectedSampling_ =
-                projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.FileLayout);
+                projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.Grid);
         else
             sampling_.rows = sampledRows(settings);
         openElevationFile(file_, settings);
@@ -215,7 +216,7 @@ void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
     const Worker::Held* held;
     if (shaded_) {
         // Above, the row, below: the pass has read all three before it colours the row.
-        const PassRowNeighbours around = passRowNeighbours(sampling_.rows, row);
+        const PassRowNeighbours around = passRowNeighbours(grid_, sampling_.rows, row);
         const Worker::Held& above = worker.read(*this, around.above);
         const Worker::Held& self = worker.read(*this, row);
         const Worker::Held& below = worker.read(*this, around.below);
@@ -311,7 +312,7 @@ std::string MapRows::captionAfter(int rowsDone) const {
         return projectedProgressCaption(std::clamp(rowsDone, 1, height) - 1, height);
     }
     const auto done = std::clamp(static_cast<std::size_t>(rowsDone), std::size_t{1}, sampling_.rows.size());
-    return progressCaption(sampling_.rows[done - 1].position);
+    return progressCaption(sampling_.rows[done - 1].position, grid_);
 }
 
 void MapRows::showProgress(std::function<void(const std::string&)> show) {

@@ -354,7 +354,7 @@ void MapWindow::createMenus() {
     helpMenu_ = menu("&Help                                                      ", "m_h");
     helpMenu_->addActions(helpEntries_->actions());
 
-    menuRows_->addAction(progressItem_, QString::fromStdString(progressCaption(static_cast<float>(ElevationRows))));
+    menuRows_->addAction(progressItem_, QString::fromStdString(progressCaption(static_cast<float>(settings_.Grid.rows), settings_.Grid)));
 }
 
 const QList<QAction*>& MapWindow::menuBarItems() const { return menuRows_->items(); }

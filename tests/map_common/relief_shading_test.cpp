@@ -203,7 +203,7 @@ TEST(ReliefShading, FirstAndLastRowsUseThemselvesForTheMissingRow) {
     const MapSettings settings = settingsFor({"etopo5.raw", sizeEntryOfWidth(1024), 1, 7});
     const std::vector<SampledRow> rows = sampledRows(settings);
     const std::size_t last = rows.size() - 1;
-    const PassRowNeighbours first = passRowNeighbours(rows, 0), bottom = passRowNeighbours(rows, last);
+    const PassRowNeighbours first = passRowNeighbours(settings.Grid, rows, 0), bottom = passRowNeighbours(settings.Grid, rows, last);
     EXPECT_EQ(first.above, 0u);
     EXPECT_EQ(first.below, 1u);
     EXPECT_EQ(first.recordSpan, float(rows[1].record - rows[0].record));
@@ -218,7 +218,7 @@ TEST(ReliefShading, FirstAndLastRowsUseThemselvesForTheMissingRow) {
     std::vector<std::uint32_t> reference;
     for (std::size_t y : {std::size_t{0}, std::size_t{1}, std::size_t{200}, last - 1, last}) {
         SCOPED_TRACE(y);
-        const PassRowNeighbours around = passRowNeighbours(rows, y);
+        const PassRowNeighbours around = passRowNeighbours(settings.Grid, rows, y);
         const auto above = plane(around.above), row = plane(y), below = plane(around.below);
         const ReliefRow relief{above, row, below, around.recordSpan, settings.SampleStep, around.latitude};
         std::vector<float> east(width), north(width);

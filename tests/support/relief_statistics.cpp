@@ -66,7 +66,7 @@ std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::
     std::vector<float> east(width), north(width);
     std::vector<std::uint32_t> plain(width), shaded(width);
     for (std::size_t y = 0; y < rows; ++y) {
-        const PassRowNeighbours around = passRowNeighbours(sampling.rows, y);
+        const PassRowNeighbours around = passRowNeighbours(settings.Grid, sampling.rows, y);
         const ReliefRow row{rowOf(around.above), rowOf(y), rowOf(around.below), around.recordSpan,
                             settings.SampleStep, around.latitude};
         reliefSlopes(row, east, north);
