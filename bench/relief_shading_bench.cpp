@@ -95,10 +95,10 @@ void BM_HeightsAtCells4320(benchmark::State& state) {
     settings.ColumnLimit = columnLimitFor(settings.Grid);
     settings.SampleStep = sampleStepFor(settings.ColumnLimit, static_cast<std::int16_t>(Width));
     const std::vector<std::int16_t> cells = sampledCells(settings);
-    RowBuffers buffers;
-    for (std::size_t i = 0; i < buffers.wide.size(); ++i) buffers.wide[i] = bench::terrainHeight(700, int(i % 4320));
-    for (std::size_t i = 0; i < buffers.dat.size(); ++i)
-        buffers.dat[i] = SwapBytes16(bench::terrainHeight(700, int(i)));
+    const bool dat = settings.FileLayout == DatRowLayout;
+    RowBuffer buffers;
+    for (int i = 0; i < settings.Grid.recordValues; ++i)
+        buffers.values.push_back(dat ? SwapBytes16(bench::terrainHeight(700, i)) : bench::terrainHeight(700, i % 4320));
     std::vector<std::int16_t> heights(Width);
     for (auto _ : state) {
         heightsAtCells(buffers, settings.FileLayout, cells, heights);

@@ -16,9 +16,7 @@ std::int16_t layoutForName(const std::string& lowerName) {
 
 std::int16_t columnLimitFor(const GridShape& shape) { return static_cast<std::int16_t>(shape.recordValues - 1); }
 
-std::size_t recordLengthFor(std::int16_t layout) {
-    return layout == DatRowLayout ? DatRecordLength : WideRecordLength;
-}
+std::size_t recordLengthFor(const GridShape& grid) { return 2 * static_cast<std::size_t>(grid.recordValues); }
 
 std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::string>& listing) {
     if (listing.empty()) return std::nullopt;
@@ -45,7 +43,7 @@ std::string missingFileMessage(const std::string& currentFolder) {
 }
 
 void openElevationFile(RecordFile& file, const MapSettings& settings) {
-    const std::size_t recordLength = recordLengthFor(settings.FileLayout);
+    const std::size_t recordLength = recordLengthFor(settings.Grid);
     file.open(settings.ElevationPath, recordLength);
     const auto rows = static_cast<std::uintmax_t>(settings.Grid.rows);
     const std::uintmax_t expected = rows * recordLength;
@@ -60,11 +58,9 @@ void openElevationFile(RecordFile& file, const MapSettings& settings) {
                              (dat ? "holding" : "without") + " \".dat\"). etopo5-import converts other grids into one.");
 }
 
-void readRow(RecordFile& file, std::int16_t layout, long n, RowBuffers& buffers) {
-    if (layout == DatRowLayout)
-        file.read(n, buffers.dat.data());
-    else
-        file.read(n, buffers.wide.data());
+void readRow(RecordFile& file, const GridShape& grid, long n, RowBuffer& buffer) {
+    buffer.values.resize(static_cast<std::size_t>(grid.recordValues));
+    file.read(n, buffer.values.data());
 }
 
 }  // namespace quorvel

@@ -223,7 +223,7 @@ PassRowNeighbours passRowNeighbours(const GridShape& grid, std::span<const Sampl
             static_cast<float>(latitudeMinutesOfRecord(grid, rows[index].record)) / 60.0f};
 }
 
-void heightsAtCells(const RowBuffers& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
+void heightsAtCells(const RowBuffer& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
                     std::span<std::int16_t> heights) {
     if (cells.size() < heights.size()) throw std::invalid_argument("relief shading: fewer cells than heights");
     for (std::size_t x = 0; x < heights.size(); ++x) heights[x] = heightAt(buffers, layout, cells[x]);

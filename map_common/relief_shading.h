@@ -85,7 +85,7 @@ PassRowNeighbours passRowNeighbours(const GridShape& grid, std::span<const Sampl
 
 // The heights of a record as read, at the cells that a row's samples read: heights[x] is
 // the height of cells[x], for every x of heights.
-void heightsAtCells(const RowBuffers& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
+void heightsAtCells(const RowBuffer& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
                     std::span<std::int16_t> heights);
 
 }  // namespace quorvel

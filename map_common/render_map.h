@@ -58,7 +58,7 @@ private:
     void drawShadedProjectedRows();
     // Colours picture row y from the record in record (as read), sample x from cells[x],
     // and plots it, sample by sample, or as far as an overflow, which it raises.
-    void drawRow(const RowBuffers& record, std::int16_t y, std::span<const std::int16_t> cells,
+    void drawRow(const RowBuffer& record, std::int16_t y, std::span<const std::int16_t> cells,
                  const RowRelief* relief);
 
     MapSettings& settings_;
@@ -68,7 +68,7 @@ private:
     // shaded pass keeps the rows above and below the one it draws; the plain pass uses
     // the first alone.
     struct HeldRow {
-        RowBuffers record;
+        RowBuffer record;
         std::vector<std::int16_t> heights;
     };
     std::unique_ptr<std::array<HeldRow, 3>> held_;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace quorvel {
 
@@ -32,11 +31,11 @@ std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSam
     const int cell = sampling.cells[static_cast<std::size_t>(x)];
     try {
         RecordFile file;
-        file.open(drawn.ElevationPath, recordLengthFor(drawn.FileLayout));
-        auto buffers = std::make_unique<RowBuffers>();
-        readRow(file, drawn.FileLayout, record, *buffers);
+        file.open(drawn.ElevationPath, recordLengthFor(drawn.Grid));
+        RowBuffer buffer;
+        readRow(file, drawn.Grid, record, buffer);
         return SampleReading{latitudeMinutesOfRecord(drawn.Grid, record), longitudeMinutesOfCell(drawn.Grid, cell),
-                             heightAt(*buffers, drawn.FileLayout, cell)};
+                             heightAt(buffer, drawn.FileLayout, cell)};
     } catch (const Error&) {
         // A file gone or cut since the drawing: the pointer just shows nothing.
         return std::nullopt;

@@ -70,7 +70,7 @@ std::atomic<std::uint64_t> nextMapId{1};
 struct MapRows::Worker {
     struct Held {
         std::size_t row = static_cast<std::size_t>(-1);  // the pass's row whose record this holds
-        RowBuffers record;
+        RowBuffer record;
         std::vector<std::int16_t> heights;
     };
     std::array<Held, 3> held;
@@ -94,6 +94,7 @@ struct MapRows::Worker {
             made->colours.resize(map.projected_ ? static_cast<std::size_t>(map.width_) : map.sampling_.cells.size());
             if (map.projected_) made->cells.resize(static_cast<std::size_t>(map.width_));
             if (map.shaded_) made->shading.emplace(map.sampleStep_);
+            for (Held& h : made->held) h.record.values.assign(static_cast<std::size_t>(map.grid_.recordValues), 0);
             worker = made.get();
             const std::lock_guard guard(map.workersLock_);
             map.workers_.push_back(std::move(made));
@@ -106,7 +107,7 @@ struct MapRows::Worker {
         Held& h = held[row % held.size()];
         if (h.row == row) return h;
         h.row = static_cast<std::size_t>(-1);
-        readRow(map.file_, map.layout_, map.sampling_.rows[row].record, h.record);
+        readRow(map.file_, map.grid_, map.sampling_.rows[row].record, h.record);
         if (map.shaded_) {
             h.heights.resize(map.run_);
             heightsAtCells(h.record, map.layout_, map.sampling_.cells, h.heights);
@@ -116,12 +117,12 @@ struct MapRows::Worker {
     }
 
     // Picture row y's record, of a projected map's row inside the world.
-    const RowBuffers& readProjected(MapRows& map, int y) {
+    const RowBuffer& readProjected(MapRows& map, int y) {
         const auto row = static_cast<std::size_t>(y);
         Held& h = held[row % held.size()];
         if (h.row == row) return h.record;
         h.row = static_cast<std::size_t>(-1);
-        readRow(map.file_, map.layout_, map.projectedSampling_.rows()[row].record, h.record);
+        readRow(map.file_, map.grid_, map.projectedSampling_.rows()[row].record, h.record);
         h.row = row;
         return h.record;
     }
@@ -227,9 +228,7 @@ void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
     } else {
         held = &worker.read(*this, row);
     }
-    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(held->record.dat)
-                                                                         : std::span<const std::int16_t>(held->record.wide);
-    const std::size_t coloured = colourMapRow(*table_, values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
+    const std::size_t coloured = colourMapRow(*table_, held->record.values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
     if (coloured < sampling_.cells.size()) throw MapPassError(overflowError().what());
 
     putColours(worker.colours.data(), coloured, pixels);
@@ -243,12 +242,12 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
     const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
     projectedSampling_.fillRowCells(y, worker.cells);
     std::optional<RowRelief> relief;
-    const RowBuffers* record = &worker.held[0].record;  // a row beyond the world reads none
+    const RowBuffer* record = &worker.held[0].record;  // a row beyond the world reads none
     if (row.record > 0) {
         record = &worker.readProjected(*this, y);
         if (shaded_) {
             const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, worker.cells);
-            const RowBuffers* records[3] = {&worker.readProjected(*this, around.above), record,
+            const RowBuffer* records[3] = {&worker.readProjected(*this, around.above), record,
                                             &worker.readProjected(*this, around.below)};
             for (std::size_t k = 0; k < 3; ++k) {
                 worker.heights[k].resize(around.run.size());
@@ -259,9 +258,7 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
                                       around.cellStep, around.latitude}});
         }
     }
-    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(record->dat)
-                                                                         : std::span<const std::int16_t>(record->wide);
-    const std::size_t coloured = colourMapRow(*table_, values, worker.cells, worker.colours, relief ? &*relief : nullptr);
+    const std::size_t coloured = colourMapRow(*table_, record->values, worker.cells, worker.colours, relief ? &*relief : nullptr);
     if (coloured < worker.cells.size()) throw MapPassError(overflowError().what());
     putColours(worker.colours.data(), coloured, pixels);
     if (format_ == PixelFormat::Rgba32)

@@ -266,13 +266,15 @@ TEST(ReliefShading, EastWestSlopeFadesOutWithinADegreeOfThePoles) {
 }
 
 TEST(ReliefShading, HeightsAtCellsAreMetresInEitherLayout) {
-    RowBuffers buffers;
-    for (std::size_t i = 0; i < buffers.wide.size(); ++i) buffers.wide[i] = std::int16_t(i) - 2000;
-    for (std::size_t i = 0; i < buffers.dat.size(); ++i) buffers.dat[i] = SwapBytes16(std::int16_t(i) - 2000);
     const std::vector<std::int16_t> cells{2159, 4319, 1, 0};
     for (std::int16_t layout : {WideRowLayout, DatRowLayout}) {
+        RowBuffer buffer;
+        for (int i = 0; i < etopo5Shape(layout).recordValues; ++i) {
+            const auto height = static_cast<std::int16_t>(i - 2000);
+            buffer.values.push_back(layout == DatRowLayout ? SwapBytes16(height) : height);
+        }
         std::vector<std::int16_t> heights(3);
-        heightsAtCells(buffers, layout, cells, heights);
+        heightsAtCells(buffer, layout, cells, heights);
         EXPECT_EQ(heights, (std::vector<std::int16_t>{159, 2319, -1999})) << layout;
     }
 }

@@ -45,11 +45,11 @@ std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::
     std::vector<std::int16_t> heights(rows * width);
     {
         RecordFile file;
-        file.open(settings.ElevationPath, recordLengthFor(settings.FileLayout));
-        auto buffers = std::make_unique<RowBuffers>();
+        file.open(settings.ElevationPath, recordLengthFor(settings.Grid));
+        RowBuffer buffer;
         for (std::size_t y = 0; y < rows; ++y) {
-            readRow(file, settings.FileLayout, sampling.rows[y].record, *buffers);
-            heightsAtCells(*buffers, settings.FileLayout, sampling.cells,
+            readRow(file, settings.Grid, sampling.rows[y].record, buffer);
+            heightsAtCells(buffer, settings.FileLayout, sampling.cells,
                            std::span(heights).subspan(y * width, width));
         }
     }
