@@ -50,6 +50,12 @@ struct MapSettings {
     std::shared_ptr<const HeightColours> TableColours;
 };
 
+// The map's height in pixels at its width: as many rows to the columns as the grid has,
+// so half the width for a world grid of twice as many columns as rows.
+inline int mapHeightFor(const MapSettings& settings) {
+    return settings.MapWidth * settings.Grid.rows / settings.Grid.columns;
+}
+
 // The map-size command's step: the quotient rounded to single precision.
 inline float sampleStepFor(std::int16_t columnLimit, std::int16_t mapWidth) {
     return static_cast<float>(columnLimit) / static_cast<float>(mapWidth);

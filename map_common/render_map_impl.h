@@ -66,7 +66,7 @@ void BasicMapRenderer<Surface>::drawPass() {
     projected_ = isProjectedMap(settings_);
     if (projected_)
         projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), settings_.MapWidth,
-                                                               settings_.MapWidth / 2, settings_.Grid);
+                                                               mapHeightFor(settings_), settings_.Grid);
     else
         sampling_.rows = sampledRows(settings_);
     openElevationFile(file_, settings_);

@@ -25,7 +25,7 @@ std::string angle(int minutes, char positive, char negative, int unsided) {
 
 std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSampling& sampling, int x, int y) {
     const int plottedWidth = std::min<int>(drawn.MapWidth, static_cast<int>(sampling.cells.size()));
-    const int plottedHeight = std::min<int>(drawn.MapWidth / 2, static_cast<int>(sampling.rows.size()));
+    const int plottedHeight = std::min<int>(mapHeightFor(drawn), static_cast<int>(sampling.rows.size()));
     if (x < 0 || y < 0 || x >= plottedWidth || y >= plottedHeight) return std::nullopt;
     const int record = sampling.rows[static_cast<std::size_t>(y)].record;
     const int cell = sampling.cells[static_cast<std::size_t>(x)];

@@ -131,7 +131,7 @@ struct MapRows::Worker {
 MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format)
     : id_(nextMapId++),
       width_(settings.MapWidth),
-      height_(settings.MapWidth / 2),
+      height_(mapHeightFor(settings)),
       format_(format),
       pixelBytes_(bytesPerPixel(format)),
       layout_(settings.FileLayout),
