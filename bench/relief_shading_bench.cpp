@@ -45,7 +45,8 @@ const MapHeights& mapHeights() {
 
 ReliefRow reliefRowOf(const MapHeights& map, std::size_t y) {
     const PassRowNeighbours around = passRowNeighbours(etopo5Shape(WideRowLayout), map.rows, y);
-    return {map.row(around.above), map.row(y), map.row(around.below), around.recordSpan, 1.0f, around.latitude};
+    return {map.row(around.above), map.row(y), map.row(around.below), around.recordSpan, 1.0f, around.latitude,
+            metresPerCellOf(etopo5Shape(WideRowLayout))};
 }
 
 void BM_ShadeRow4320(benchmark::State& state) {

@@ -14,7 +14,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr double MetresPerCell = 111120.0 / 12.0;  // 5 arc-minutes on the sphere
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 
 // Within this many degrees of a pole the cells of a row come closer than anywhere else
@@ -59,8 +58,8 @@ SlopeFactors slopeFactors(const ReliefRow& row) {
     const double cosine =
         std::max(std::cos(latitude * DegreesToRadians), std::cos((90.0 - PolarBandDegrees) * DegreesToRadians));
     // Horn's sums weigh the three rows (or columns) 1, 2, 1: four times the difference.
-    const double eastDistance = 2.0 * static_cast<double>(row.cellStep) * MetresPerCell * cosine;
-    const double northDistance = static_cast<double>(row.recordSpan) * MetresPerCell;
+    const double eastDistance = 2.0 * static_cast<double>(row.cellStep) * row.metresPerCell * cosine;
+    const double northDistance = static_cast<double>(row.recordSpan) * row.metresPerCell;
     SlopeFactors f{0.0f, 0.0f};
     if (row.cellStep > 0.0f && fade > 0.0) f.east = static_cast<float>(fade / (4.0 * eastDistance));
     if (row.recordSpan > 0.0f) f.north = static_cast<float>(1.0 / (4.0 * northDistance));

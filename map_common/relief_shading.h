@@ -26,7 +26,11 @@ struct ReliefRow {
     float recordSpan;  // records from above to below; 0 when both are the row itself
     float cellStep;    // cells from one sample of the row to the next
     float latitude;    // degrees, north positive, of the row's record
+    double metresPerCell;  // a cell of the grid on the sphere, north-south
 };
+
+// A cell of the grid on the sphere of 111,120 m a degree.
+constexpr double metresPerCellOf(const GridShape& grid) { return 111120.0 / grid.cellsPerDegree; }
 
 // The slope of the ground under every pixel of the run, in metres per metre: how fast
 // it rises to the east and to the north. Horn's 3 x 3 differences over the samples, the

@@ -133,7 +133,7 @@ void BasicMapRenderer<Surface>::drawShadedRows() {
         const PassRowNeighbours around = passRowNeighbours(settings_.Grid, rows, i);
         const RowRelief relief{shading,
                                {slot(around.above).heights, slot(i).heights, slot(around.below).heights,
-                                around.recordSpan, settings_.SampleStep, around.latitude}};
+                                around.recordSpan, settings_.SampleStep, around.latitude, metresPerCellOf(settings_.Grid)}};
         drawRow(slot(i).record, static_cast<std::int16_t>(i), sampling_.cells, &relief);
         surface_.ProcessPendingEvents();
         surface_.ShowProgress(progressCaption(rows[i].position, settings_.Grid));
@@ -187,7 +187,7 @@ void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
             }
             relief.emplace(RowRelief{shading,
                                      {reliefHeights_[0], reliefHeights_[1], reliefHeights_[2], around.recordSpan,
-                                      around.cellStep, around.latitude}});
+                                      around.cellStep, around.latitude, metresPerCellOf(settings_.Grid)}});
         }
         drawRow(slot(y), static_cast<std::int16_t>(y), rowCells_, relief ? &*relief : nullptr);
         surface_.ProcessPendingEvents();

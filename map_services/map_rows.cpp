@@ -223,7 +223,7 @@ void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
         const Worker::Held& below = worker.read(*this, around.below);
         relief.emplace(RowRelief{*worker.shading,
                                  {above.heights, self.heights, below.heights, around.recordSpan, sampleStep_,
-                                  around.latitude}});
+                                  around.latitude, metresPerCellOf(grid_)}});
         held = &self;
     } else {
         held = &worker.read(*this, row);
@@ -255,7 +255,7 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
             }
             relief.emplace(RowRelief{*worker.shading,
                                      {worker.heights[0], worker.heights[1], worker.heights[2], around.recordSpan,
-                                      around.cellStep, around.latitude}});
+                                      around.cellStep, around.latitude, metresPerCellOf(grid_)}});
         }
     }
     const std::size_t coloured = colourMapRow(*table_, record->values, worker.cells, worker.colours, relief ? &*relief : nullptr);

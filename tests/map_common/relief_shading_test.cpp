@@ -25,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The 5-minute grid's cell, north-south, that every row here is sampled from.
+const double Etopo5Cell = metresPerCellOf(etopo5Shape(WideRowLayout));
+
 double lumaOf(std::uint32_t c) {
     return 0.299 * double(c & 0xFF) + 0.587 * double((c >> 8) & 0xFF) + 0.114 * double((c >> 16) & 0xFF);
 }
@@ -58,7 +61,7 @@ struct Terrain {
     // below the last.
     ReliefRow reliefRow(std::size_t y) const {
         const std::size_t above = y > 0 ? y - 1 : y, below = y + 1 < height ? y + 1 : y;
-        return {row(above), row(y), row(below), float(below - above) * step, step, latitude};
+        return {row(above), row(y), row(below), float(below - above) * step, step, latitude, Etopo5Cell};
     }
 };
 
@@ -82,7 +85,7 @@ TEST(ReliefShading, FlatGroundKeepsEveryColourBitForBit) {
         for (const auto* heights : {&flat, &sea}) {
             std::vector<std::uint32_t> shaded = colours;
             ReliefShading(place.cellStep).shadeRow({*heights, *heights, *heights, place.recordSpan, place.cellStep,
-                                                    place.latitude}, shaded);
+                                                    place.latitude, Etopo5Cell}, shaded);
             EXPECT_EQ(shaded, colours) << "latitude " << place.latitude;
         }
     }
@@ -186,7 +189,7 @@ TEST(ReliefShading, WrapsEastWestWithoutASeam) {
         };
         const auto ta = turned(a), tz = turned(z), tb = turned(b);
         auto out = turned(colours);
-        ReliefShading(2.7f).shadeRow({ta, tz, tb, 5.4f, 2.7f, -61.0f}, out);
+        ReliefShading(2.7f).shadeRow({ta, tz, tb, 5.4f, 2.7f, -61.0f, Etopo5Cell}, out);
         return out;
     };
     const auto unturned = shade(0);
@@ -220,7 +223,8 @@ TEST(ReliefShading, FirstAndLastRowsUseThemselvesForTheMissingRow) {
         SCOPED_TRACE(y);
         const PassRowNeighbours around = passRowNeighbours(settings.Grid, rows, y);
         const auto above = plane(around.above), row = plane(y), below = plane(around.below);
-        const ReliefRow relief{above, row, below, around.recordSpan, settings.SampleStep, around.latitude};
+        const ReliefRow relief{above, row, below, around.recordSpan, settings.SampleStep, around.latitude,
+                               metresPerCellOf(settings.Grid)};
         std::vector<float> east(width), north(width);
         reliefSlopes(relief, east, north);
         for (std::size_t x = 0; x < width; ++x) {
@@ -244,7 +248,7 @@ TEST(ReliefShading, EastWestSlopeFadesOutWithinADegreeOfThePoles) {
     for (std::size_t x = 0; x < n; ++x) ramp[x] = std::int16_t(10 * x);  // 10 m a cell eastwards
     auto eastSlope = [&](float latitude) {
         std::vector<float> east(n), north(n);
-        reliefSlopes({ramp, ramp, ramp, 2, 1, latitude}, east, north);
+        reliefSlopes({ramp, ramp, ramp, 2, 1, latitude, Etopo5Cell}, east, north);
         EXPECT_EQ(north[3], 0.0f);
         return double(east[3]);
     };

@@ -375,7 +375,8 @@ TEST_F(RenderMapTest, ShadedPassShadesEachRowOfThePlainPassWithItsNeighbours) {
             std::vector<std::uint32_t> colours(width);
             for (std::size_t x = 0; x < width; ++x) colours[x] = plain.colourAt(static_cast<int>(x), static_cast<int>(y));
             const std::vector<std::uint32_t> unshaded = colours;
-            shading.shadeRow({above, here, below, around.recordSpan, plainSettings.SampleStep, around.latitude},
+            shading.shadeRow({above, here, below, around.recordSpan, plainSettings.SampleStep, around.latitude,
+                               metresPerCellOf(plainSettings.Grid)},
                              colours);
             for (std::size_t x = 0; x < width; ++x) {
                 ASSERT_EQ(shaded.colourAt(static_cast<int>(x), static_cast<int>(y)), colours[x]) << x << ", " << y;

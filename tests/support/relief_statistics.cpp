@@ -68,7 +68,7 @@ std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::
     for (std::size_t y = 0; y < rows; ++y) {
         const PassRowNeighbours around = passRowNeighbours(settings.Grid, sampling.rows, y);
         const ReliefRow row{rowOf(around.above), rowOf(y), rowOf(around.below), around.recordSpan,
-                            settings.SampleStep, around.latitude};
+                            settings.SampleStep, around.latitude, metresPerCellOf(settings.Grid)};
         reliefSlopes(row, east, north);
         for (SchemeTally& tally : tallies) {
             for (std::size_t x = 0; x < width; ++x) plain[x] = (*tally.table)[row.row[x]];
