@@ -48,9 +48,10 @@ inline constexpr const char* MissingFileTitle = "Missing ETOPO5 file";
 std::string missingFileMessage(const std::string& currentFolder);
 
 // Opens the settings' elevation file for reading its records. A file that is not exactly
-// 2160 records of its layout is refused before a height is read, with its name, its
-// length and the length it should have: another grid, a picture, a file cut short or
-// run on would otherwise be drawn as noise or as part of a map.
+// its grid's records (2160 for ETOPO5) in its layout is refused before a height is
+// read, with its name, its length and the length it should have: another grid, a
+// picture, a file cut short or run on would otherwise be drawn as noise or as part of a
+// map.
 void openElevationFile(RecordFile& file, const MapSettings& settings);
 
 // One record's values, in the machine's order exactly as the bytes were read.
