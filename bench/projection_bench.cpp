@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,13 +31,13 @@ MapProjection mapOf(const benchmark::State& state) {
 
 void BM_SampleWorld(benchmark::State& state) {
     const MapProjection map = mapOf(state);
-    for (auto _ : state) benchmark::DoNotOptimize(sampleWorld(map, Width, Height, WideRowLayout));
+    for (auto _ : state) benchmark::DoNotOptimize(sampleWorld(map, Width, Height, etopo5Shape(WideRowLayout)));
     state.SetLabel(infoOf(map.projection).name);
 }
 
 void BM_RowCells(benchmark::State& state) {
     const MapProjection map = mapOf(state);
-    const ProjectedSampling sampling = sampleWorld(map, Width, Height, WideRowLayout);
+    const ProjectedSampling sampling = sampleWorld(map, Width, Height, etopo5Shape(WideRowLayout));
     std::vector<std::int16_t> cells(Width);
     for (auto _ : state)
         for (int y = 0; y < Height; ++y) {
@@ -64,20 +63,20 @@ public:
 // The whole projected map as the drawing pass will draw it, with a record read for each
 // row inside the world and every pixel plotted, the back colour outside.
 void drawProjected(const MapProjection& map, FinalImageSurface& surface, const ColourTable& table) {
-    const ProjectedSampling sampling = sampleWorld(map, Width, Height, WideRowLayout);
+    const ProjectedSampling sampling = sampleWorld(map, Width, Height, etopo5Shape(WideRowLayout));
     RecordFile file;
-    file.open(benchFile, recordLengthFor(WideRowLayout));
-    auto buffers = std::make_unique<RowBuffers>();
+    file.open(benchFile, recordLengthFor(etopo5Shape(WideRowLayout)));
+    RowBuffer buffer;
     std::vector<std::int16_t> cells(Width);
     for (int y = 0; y < Height; ++y) {
         const ProjectedRow& row = sampling.rows()[static_cast<std::size_t>(y)];
-        if (row.record) readRow(file, WideRowLayout, row.record, *buffers);
+        if (row.record) readRow(file, etopo5Shape(WideRowLayout), row.record, buffer);
         sampling.fillRowCells(y, cells);
         const float py = static_cast<float>(y);
         for (int x = 0; x < Width; ++x) {
             const std::int16_t cell = cells[static_cast<std::size_t>(x)];
             surface.PlotPoint(static_cast<float>(x), py,
-                              cell == OutsideWorld ? PictureBackColour : table[buffers->wide[static_cast<std::size_t>(cell)]]);
+                              cell == OutsideWorld ? PictureBackColour : table[buffer.values[static_cast<std::size_t>(cell)]]);
         }
     }
 }

@@ -44,8 +44,9 @@ const MapHeights& mapHeights() {
 }
 
 ReliefRow reliefRowOf(const MapHeights& map, std::size_t y) {
-    const PassRowNeighbours around = passRowNeighbours(map.rows, y);
-    return {map.row(around.above), map.row(y), map.row(around.below), around.recordSpan, 1.0f, around.latitude};
+    const PassRowNeighbours around = passRowNeighbours(etopo5Shape(WideRowLayout), map.rows, y);
+    return {map.row(around.above), map.row(y), map.row(around.below), around.recordSpan, 1.0f, around.latitude,
+            metresPerCellOf(etopo5Shape(WideRowLayout))};
 }
 
 void BM_ShadeRow4320(benchmark::State& state) {
@@ -91,13 +92,14 @@ BENCHMARK(BM_ShadeMap4320)->ArgName("shaded")->Arg(0)->Arg(1)->Unit(benchmark::k
 void BM_HeightsAtCells4320(benchmark::State& state) {
     MapSettings settings;
     settings.FileLayout = static_cast<std::int16_t>(state.range(0));
-    settings.ColumnLimit = columnLimitFor(settings.FileLayout);
+    settings.Grid = etopo5Shape(settings.FileLayout);
+    settings.ColumnLimit = columnLimitFor(settings.Grid);
     settings.SampleStep = sampleStepFor(settings.ColumnLimit, static_cast<std::int16_t>(Width));
     const std::vector<std::int16_t> cells = sampledCells(settings);
-    RowBuffers buffers;
-    for (std::size_t i = 0; i < buffers.wide.size(); ++i) buffers.wide[i] = bench::terrainHeight(700, int(i % 4320));
-    for (std::size_t i = 0; i < buffers.dat.size(); ++i)
-        buffers.dat[i] = SwapBytes16(bench::terrainHeight(700, int(i)));
+    const bool dat = settings.FileLayout == DatRowLayout;
+    RowBuffer buffers;
+    for (int i = 0; i < settings.Grid.recordValues; ++i)
+        buffers.values.push_back(dat ? SwapBytes16(bench::terrainHeight(700, i)) : bench::terrainHeight(700, i % 4320));
     std::vector<std::int16_t> heights(Width);
     for (auto _ : state) {
         heightsAtCells(buffers, settings.FileLayout, cells, heights);

@@ -14,13 +14,9 @@ std::int16_t layoutForName(const std::string& lowerName) {
     return lowerName.find(".dat") != std::string::npos ? DatRowLayout : WideRowLayout;
 }
 
-std::int16_t columnLimitFor(std::int16_t layout) {
-    return static_cast<std::int16_t>(layout == DatRowLayout ? DatColumnLimit : WideColumnLimit);
-}
+std::int16_t columnLimitFor(const GridShape& shape) { return static_cast<std::int16_t>(shape.recordValues - 1); }
 
-std::size_t recordLengthFor(std::int16_t layout) {
-    return layout == DatRowLayout ? DatRecordLength : WideRecordLength;
-}
+std::size_t recordLengthFor(const GridShape& grid) { return 2 * static_cast<std::size_t>(grid.recordValues); }
 
 std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::string>& listing) {
     if (listing.empty()) return std::nullopt;
@@ -28,7 +24,7 @@ std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::st
     choice.listedName = listing.front();
     choice.lowerName = toLowerAscii(choice.listedName);
     choice.layout = layoutForName(choice.lowerName);
-    choice.columnLimit = columnLimitFor(choice.layout);
+    choice.columnLimit = columnLimitFor(etopo5Shape(choice.layout));
     return choice;
 }
 
@@ -37,6 +33,7 @@ void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice
     settings.ElevationFile = choice.lowerName;
     settings.ElevationPath = folder / choice.listedName;
     settings.FileLayout = choice.layout;
+    settings.Grid = etopo5Shape(choice.layout);
     settings.ColumnLimit = choice.columnLimit;
 }
 
@@ -46,25 +43,24 @@ std::string missingFileMessage(const std::string& currentFolder) {
 }
 
 void openElevationFile(RecordFile& file, const MapSettings& settings) {
-    const std::size_t recordLength = recordLengthFor(settings.FileLayout);
+    const std::size_t recordLength = recordLengthFor(settings.Grid);
     file.open(settings.ElevationPath, recordLength);
-    const std::uintmax_t expected = std::uintmax_t{ElevationRows} * recordLength;
+    const auto rows = static_cast<std::uintmax_t>(settings.Grid.rows);
+    const std::uintmax_t expected = rows * recordLength;
     const std::uintmax_t size = file.size();
     if (size == expected) return;
     file.close();
     const bool dat = settings.FileLayout == DatRowLayout;
     throw std::runtime_error(settings.ElevationPath.filename().string() + " is " + std::to_string(size) +
                              " bytes long, not the " + std::to_string(expected) + " bytes of an ETOPO5 file in the " +
-                             (dat ? "classic" : "wide") + " layout (" + std::to_string(ElevationRows) +
+                             (dat ? "classic" : "wide") + " layout (" + std::to_string(rows) +
                              " records of " + std::to_string(recordLength) + " bytes, for a name " +
                              (dat ? "holding" : "without") + " \".dat\"). etopo5-import converts other grids into one.");
 }
 
-void readRow(RecordFile& file, std::int16_t layout, long n, RowBuffers& buffers) {
-    if (layout == DatRowLayout)
-        file.read(n, buffers.dat.data());
-    else
-        file.read(n, buffers.wide.data());
+void readRow(RecordFile& file, const GridShape& grid, long n, RowBuffer& buffer) {
+    buffer.values.resize(static_cast<std::size_t>(grid.recordValues));
+    file.read(n, buffer.values.data());
 }
 
 }  // namespace quorvel

@@ -4,7 +4,6 @@
 #include "map_settings.h"
 #include "record_file.h"
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -12,9 +11,6 @@
 #include <vector>
 
 namespace quorvel {
-
-inline constexpr std::int16_t WideRowLayout = 0;
-inline constexpr std::int16_t DatRowLayout = 1;
 
 inline constexpr std::size_t WideRecordLength = 2 * WideRecordValues;  // 8642 bytes
 inline constexpr std::size_t DatRecordLength = 2 * DatRecordValues;    // 8640 bytes
@@ -28,8 +24,10 @@ constexpr std::int16_t SwapBytes16(std::int16_t v) noexcept {
 }
 
 std::int16_t layoutForName(const std::string& lowerName);
-std::int16_t columnLimitFor(std::int16_t layout);
-std::size_t recordLengthFor(std::int16_t layout);
+// The exclusive upper bound of the column position: with it, a column position rounded
+// to the nearest integer stays within the record.
+std::int16_t columnLimitFor(const GridShape& shape);
+std::size_t recordLengthFor(const GridShape& grid);
 
 struct ElevationFileChoice {
     std::string listedName;  // entry 0 of the listing, as listed
@@ -42,7 +40,7 @@ struct ElevationFileChoice {
 // by the ".dat" rule. Nothing when the listing is empty.
 std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::string>& listing);
 
-// Stores a choice in the settings: file name, open path, layout and column limit.
+// Stores a choice in the settings: file name, open path, layout, its grid and column limit.
 void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice,
                         const std::filesystem::path& folder);
 
@@ -50,25 +48,26 @@ inline constexpr const char* MissingFileTitle = "Missing ETOPO5 file";
 std::string missingFileMessage(const std::string& currentFolder);
 
 // Opens the settings' elevation file for reading its records. A file that is not exactly
-// 2160 records of its layout is refused before a height is read, with its name, its
-// length and the length it should have: another grid, a picture, a file cut short or
-// run on would otherwise be drawn as noise or as part of a map.
+// its grid's records (2160 for ETOPO5) in its layout is refused before a height is
+// read, with its name, its length and the length it should have: another grid, a
+// picture, a file cut short or run on would otherwise be drawn as noise or as part of a
+// map.
 void openElevationFile(RecordFile& file, const MapSettings& settings);
 
-// Row buffers of both layouts, in the machine's order exactly as the bytes were read.
-struct RowBuffers {
-    std::array<std::int16_t, WideRecordValues> wide{};
-    std::array<std::int16_t, DatRecordValues> dat{};
+// One record's values, in the machine's order exactly as the bytes were read.
+struct RowBuffer {
+    std::vector<std::int16_t> values;
 };
 
-// Reads record n of the open file into the buffer of the layout; the whole record
-// overwrites the buffer. Past the end is "Input past end of file".
-void readRow(RecordFile& file, std::int16_t layout, long n, RowBuffers& buffers);
+// Reads record n of the open file of the grid into the buffer, made the size of the
+// grid's records; the whole record overwrites it. Past the end is "Input past end of
+// file".
+void readRow(RecordFile& file, const GridShape& grid, long n, RowBuffer& buffer);
 
-// Height in metres of value i of a row as read.
-inline std::int16_t heightAt(const RowBuffers& buffers, std::int16_t layout, int i) {
-    return layout == DatRowLayout ? SwapBytes16(buffers.dat[static_cast<std::size_t>(i)])
-                                  : buffers.wide[static_cast<std::size_t>(i)];
+// Height in metres of value i of a row as read in the layout.
+inline std::int16_t heightAt(const RowBuffer& buffer, std::int16_t layout, int i) {
+    const std::int16_t value = buffer.values[static_cast<std::size_t>(i)];
+    return layout == DatRowLayout ? SwapBytes16(value) : value;
 }
 
 }  // namespace quorvel

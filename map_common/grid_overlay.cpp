@@ -58,7 +58,7 @@ void layGrid(MapSettings& settings, MapSurface& surface, std::int16_t index, con
     settings.GridDivisions = GridSpacings[static_cast<std::size_t>(index)].divisions;
     const int spacing = 360 / settings.GridDivisions;
     for (const GraticuleDot& dot :
-         projectionFunctions().worldGraticule(drawn, settings.MapWidth, settings.MapWidth / 2, spacing))
+         projectionFunctions().worldGraticule(drawn, settings.MapWidth, mapHeightFor(settings), spacing))
         surface.PlotPoint(dot.x, dot.y, dot.colour);
 }
 

@@ -36,10 +36,12 @@ struct MapSampling {
 };
 MapSampling samplingFor(const MapSettings& settings);
 
-// Where on Earth a sample lies, in whole arc-minutes: the latitude of record r is
-// 90N - (r - 1) x 5', the longitude of cell c is 180W + c x 5' in the wide layout and
-// c x 5' in the dat layout, given from 180W up to (not including) 180E, the same meridian.
-int latitudeMinutesOfRecord(int record);
-int longitudeMinutesOfCell(int cell, std::int16_t layout);
+// Where on Earth a sample of the grid lies, to the nearest arc-minute: the latitude of
+// record r is the first row's less r - 1 cells, the longitude of cell c the first
+// value's plus c cells, given from 180W up to (not including) 180E, the same meridian.
+// For the ETOPO5 file, 90N - (r - 1) x 5', and 180W + c x 5' in the wide layout and
+// c x 5' in the dat layout.
+int latitudeMinutesOfRecord(const GridShape& grid, int record);
+int longitudeMinutesOfCell(const GridShape& grid, int cell);
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid_geometry.h"
 #include "map_projection.h"
 
 #include <cstdint>
@@ -36,6 +37,10 @@ struct MapSettings {
     WorldProjection Projection = WorldProjection::PlateCarree;
     double CentreLongitude = 180.0;
 
+    // The shape of the elevation file's grid, as its reader gives it for FileLayout;
+    // set with FileLayout and ColumnLimit when a file is chosen.
+    GridShape Grid = etopo5Shape(WideRowLayout);
+
     // Where the drawing pass opens the file. The layout is decided on the lower-cased
     // name, but on a case-sensitive file system only the name as listed opens it.
     std::filesystem::path ElevationPath;
@@ -44,6 +49,12 @@ struct MapSettings {
     // place of ColourScheme; null otherwise.
     std::shared_ptr<const HeightColours> TableColours;
 };
+
+// The map's height in pixels at its width: as many rows to the columns as the grid has,
+// so half the width for a world grid of twice as many columns as rows.
+inline int mapHeightFor(const MapSettings& settings) {
+    return settings.MapWidth * settings.Grid.rows / settings.Grid.columns;
+}
 
 // The map-size command's step: the quotient rounded to single precision.
 inline float sampleStepFor(std::int16_t columnLimit, std::int16_t mapWidth) {

@@ -1,6 +1,5 @@
 #include "projected_sampling.h"
 
-#include "grid_geometry.h"
 #include "map_sampling.h"
 
 namespace quorvel {
@@ -14,7 +13,7 @@ ProjectedRowNeighbours projectedRowNeighbours(const ProjectedSampling& sampling,
     const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
     const double span =
         (rows[static_cast<std::size_t>(above)].latitude - rows[static_cast<std::size_t>(below)].latitude) *
-        CellsPerDegree;
+        sampling.grid().cellsPerDegree;
     return {above,
             below,
             static_cast<float>(span),

@@ -48,10 +48,10 @@ inline int nearestSampleIndex(double position) {
     return t - (v < t ? 1 : 0);
 }
 
-// The record (from 1) nearest to a latitude in degrees.
-inline int recordOfLatitude(double latitude) {
-    const int index = nearestSampleIndex((90.0 - latitude) * 12.0);
-    return (index < 0 ? 0 : index > ElevationRows - 1 ? ElevationRows - 1 : index) + 1;
+// The record (from 1) of the grid nearest to a latitude in degrees.
+inline int recordOfLatitude(const GridShape& grid, double latitude) {
+    const int index = nearestSampleIndex((grid.firstLatitude - latitude) * grid.cellsPerDegree);
+    return (index < 0 ? 0 : index > grid.rows - 1 ? grid.rows - 1 : index) + 1;
 }
 
 // One picture row of a projected map. These projections keep parallels straight and
@@ -77,12 +77,12 @@ struct ProjectedSample {
 class ProjectedSampling {
 public:
     ProjectedSampling() = default;
-    ProjectedSampling(MapProjection map, ProjectedFit fit, std::int16_t layout, std::vector<ProjectedRow> rows)
-        : map_(map), fit_(fit), layout_(layout), rows_(std::move(rows)) {}
+    ProjectedSampling(MapProjection map, ProjectedFit fit, const GridShape& grid, std::vector<ProjectedRow> rows)
+        : map_(map), fit_(fit), grid_(grid), rows_(std::move(rows)) {}
 
     const MapProjection& map() const noexcept { return map_; }
     const ProjectedFit& fit() const noexcept { return fit_; }
-    std::int16_t layout() const noexcept { return layout_; }
+    const GridShape& grid() const noexcept { return grid_; }
     const std::vector<ProjectedRow>& rows() const noexcept { return rows_; }
 
     // The unwrapped longitude of a pixel's centre on its row, in degrees.
@@ -118,7 +118,7 @@ public:
     }
 
 private:
-    // A row's cell positions (in cells from the layout's first) grow by the same step
+    // A row's cell positions (in cells from the record's first) grow by the same step
     // from pixel to pixel: the nearest cell to pixel x is the whole part of
     // x step + shifted, taken round the row, where shifted holds the row's first
     // position, the half and its tolerance, and a turn. The longitudes of a map lie
@@ -126,22 +126,22 @@ private:
     // positive (truncation is the floor) and less than three turns.
     struct RowLine {
         double step, shifted;
+        int turn;  // the grid's cells round a parallel
         std::int16_t cellAt(int x) const {
-            constexpr int Turn = DatRecordValues;
             const int c = static_cast<int>(x * step + shifted);
-            return static_cast<std::int16_t>(c - (c >= 2 * Turn ? 2 * Turn : c >= Turn ? Turn : 0));
+            return static_cast<std::int16_t>(c - (c >= 2 * turn ? 2 * turn : c >= turn ? turn : 0));
         }
     };
     RowLine lineOf(const ProjectedRow& row) const {
-        const double step = row.degreesPerMetre / fit_.scale * 12.0;
-        const double eastOfFirstCell = layout_ == DatRowLayout ? 0.0 : 180.0;
-        const double origin = (map_.centre + eastOfFirstCell) * 12.0 + (0.5 - fit_.width / 2.0) * step;
-        return {step, origin + 0.5 + HalfSampleTolerance + DatRecordValues};
+        const double step = row.degreesPerMetre / fit_.scale * grid_.cellsPerDegree;
+        const double origin =
+            (map_.centre - grid_.firstLongitude) * grid_.cellsPerDegree + (0.5 - fit_.width / 2.0) * step;
+        return {step, origin + 0.5 + HalfSampleTolerance + grid_.columns, grid_.columns};
     }
 
     MapProjection map_;
     ProjectedFit fit_;
-    std::int16_t layout_ = WideRowLayout;
+    GridShape grid_;
     std::vector<ProjectedRow> rows_;
 };
 

@@ -10,7 +10,7 @@ namespace quorvel {
 
 struct ProjectionFunctions {
     ProjectedFit (*fitWorld)(const MapProjection& map, int width, int height);
-    ProjectedSampling (*sampleWorld)(const MapProjection& map, int width, int height, std::int16_t layout);
+    ProjectedSampling (*sampleWorld)(const MapProjection& map, int width, int height, const GridShape& grid);
     std::vector<GraticuleDot> (*worldGraticule)(const MapProjection& map, int width, int height, int spacing);
 };
 

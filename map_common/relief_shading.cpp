@@ -14,7 +14,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr double MetresPerCell = 111120.0 / 12.0;  // 5 arc-minutes on the sphere
 constexpr double DegreesToRadians = std::numbers::pi / 180.0;
 
 // Within this many degrees of a pole the cells of a row come closer than anywhere else
@@ -59,8 +58,8 @@ SlopeFactors slopeFactors(const ReliefRow& row) {
     const double cosine =
         std::max(std::cos(latitude * DegreesToRadians), std::cos((90.0 - PolarBandDegrees) * DegreesToRadians));
     // Horn's sums weigh the three rows (or columns) 1, 2, 1: four times the difference.
-    const double eastDistance = 2.0 * static_cast<double>(row.cellStep) * MetresPerCell * cosine;
-    const double northDistance = static_cast<double>(row.recordSpan) * MetresPerCell;
+    const double eastDistance = 2.0 * static_cast<double>(row.cellStep) * row.metresPerCell * cosine;
+    const double northDistance = static_cast<double>(row.recordSpan) * row.metresPerCell;
     SlopeFactors f{0.0f, 0.0f};
     if (row.cellStep > 0.0f && fade > 0.0) f.east = static_cast<float>(fade / (4.0 * eastDistance));
     if (row.recordSpan > 0.0f) f.north = static_cast<float>(1.0 / (4.0 * northDistance));
@@ -216,14 +215,14 @@ float reliefLightness(float east, float north, float exaggeration) {
 
 std::uint32_t shadedColour(std::uint32_t colour, float lightness) { return shade(colour, lightness); }
 
-PassRowNeighbours passRowNeighbours(std::span<const SampledRow> rows, std::size_t index) {
+PassRowNeighbours passRowNeighbours(const GridShape& grid, std::span<const SampledRow> rows, std::size_t index) {
     const std::size_t above = index > 0 ? index - 1 : index;
     const std::size_t below = index + 1 < rows.size() ? index + 1 : index;
     return {above, below, static_cast<float>(rows[below].record - rows[above].record),
-            static_cast<float>(latitudeMinutesOfRecord(rows[index].record)) / 60.0f};
+            static_cast<float>(latitudeMinutesOfRecord(grid, rows[index].record)) / 60.0f};
 }
 
-void heightsAtCells(const RowBuffers& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
+void heightsAtCells(const RowBuffer& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
                     std::span<std::int16_t> heights) {
     if (cells.size() < heights.size()) throw std::invalid_argument("relief shading: fewer cells than heights");
     for (std::size_t x = 0; x < heights.size(); ++x) heights[x] = heightAt(buffers, layout, cells[x]);

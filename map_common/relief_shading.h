@@ -26,7 +26,11 @@ struct ReliefRow {
     float recordSpan;  // records from above to below; 0 when both are the row itself
     float cellStep;    // cells from one sample of the row to the next
     float latitude;    // degrees, north positive, of the row's record
+    double metresPerCell;  // a cell of the grid on the sphere, north-south
 };
+
+// A cell of the grid on the sphere of 111,120 m a degree.
+constexpr double metresPerCellOf(const GridShape& grid) { return 111120.0 / grid.cellsPerDegree; }
 
 // The slope of the ground under every pixel of the run, in metres per metre: how fast
 // it rises to the east and to the north. Horn's 3 x 3 differences over the samples, the
@@ -81,11 +85,11 @@ struct PassRowNeighbours {
     float recordSpan;
     float latitude;
 };
-PassRowNeighbours passRowNeighbours(std::span<const SampledRow> rows, std::size_t index);
+PassRowNeighbours passRowNeighbours(const GridShape& grid, std::span<const SampledRow> rows, std::size_t index);
 
 // The heights of a record as read, at the cells that a row's samples read: heights[x] is
 // the height of cells[x], for every x of heights.
-void heightsAtCells(const RowBuffers& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
+void heightsAtCells(const RowBuffer& buffers, std::int16_t layout, std::span<const std::int16_t> cells,
                     std::span<std::int16_t> heights);
 
 }  // namespace quorvel

@@ -58,7 +58,7 @@ private:
     void drawShadedProjectedRows();
     // Colours picture row y from the record in record (as read), sample x from cells[x],
     // and plots it, sample by sample, or as far as an overflow, which it raises.
-    void drawRow(const RowBuffers& record, std::int16_t y, std::span<const std::int16_t> cells,
+    void drawRow(const RowBuffer& record, std::int16_t y, std::span<const std::int16_t> cells,
                  const RowRelief* relief);
 
     MapSettings& settings_;
@@ -68,7 +68,7 @@ private:
     // shaded pass keeps the rows above and below the one it draws; the plain pass uses
     // the first alone.
     struct HeldRow {
-        RowBuffers record;
+        RowBuffer record;
         std::vector<std::int16_t> heights;
     };
     std::unique_ptr<std::array<HeldRow, 3>> held_;
@@ -85,8 +85,9 @@ private:
 using MapRenderer = BasicMapRenderer<MapSurface>;
 extern template class BasicMapRenderer<MapSurface>;
 
-// " 42% completed": a blank before the number, none before the percent sign.
-std::string progressCaption(float rowPosition);
+// " 42% completed" at a row position of the grid: a blank before the number, none
+// before the percent sign.
+std::string progressCaption(float rowPosition, const GridShape& grid);
 // The same after picture row y of a projected map height rows high: 0 after the first,
 // 100 after the last.
 std::string projectedProgressCaption(int y, int height);

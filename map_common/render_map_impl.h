@@ -66,14 +66,11 @@ void BasicMapRenderer<Surface>::drawPass() {
     projected_ = isProjectedMap(settings_);
     if (projected_)
         projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), settings_.MapWidth,
-                                                               settings_.MapWidth / 2, settings_.FileLayout);
+                                                               mapHeightFor(settings_), settings_.Grid);
     else
         sampling_.rows = sampledRows(settings_);
     openElevationFile(file_, settings_);
-    for (HeldRow& held : *held_) {
-        held.record.wide.fill(0);
-        held.record.dat.fill(0);
-    }
+    for (HeldRow& held : *held_) held.record.values.assign(static_cast<std::size_t>(settings_.Grid.recordValues), 0);
     table_.reset();
     table_ = mapColourTable(settings_);
     if (projected_) {
@@ -100,14 +97,14 @@ void BasicMapRenderer<Surface>::drawPass() {
 
 template <class Surface>
 void BasicMapRenderer<Surface>::drawRows() {
-    RowBuffers& record = (*held_)[0].record;
+    RowBuffer& record = (*held_)[0].record;
     std::int16_t y = 0;
     for (const SampledRow& row : sampling_.rows) {
-        readRow(file_, settings_.FileLayout, row.record, record);
+        readRow(file_, settings_.Grid, row.record, record);
         surface_.SetBusyPointer(true);
         drawRow(record, y, sampling_.cells, nullptr);
         surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(row.position));
+        surface_.ShowProgress(progressCaption(row.position, settings_.Grid));
         ++y;
     }
 }
@@ -123,7 +120,7 @@ void BasicMapRenderer<Surface>::drawShadedRows() {
     auto slot = [&](std::size_t i) -> HeldRow& { return (*held_)[i % held_->size()]; };
     auto read = [&](std::size_t i) {
         HeldRow& held = slot(i);
-        readRow(file_, layout, rows[i].record, held.record);
+        readRow(file_, settings_.Grid, rows[i].record, held.record);
         held.heights.resize(run);
         heightsAtCells(held.record, layout, sampling_.cells, held.heights);
     };
@@ -133,13 +130,13 @@ void BasicMapRenderer<Surface>::drawShadedRows() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i + 1 < rows.size()) read(i + 1);
         surface_.SetBusyPointer(true);
-        const PassRowNeighbours around = passRowNeighbours(rows, i);
+        const PassRowNeighbours around = passRowNeighbours(settings_.Grid, rows, i);
         const RowRelief relief{shading,
                                {slot(around.above).heights, slot(i).heights, slot(around.below).heights,
-                                around.recordSpan, settings_.SampleStep, around.latitude}};
+                                around.recordSpan, settings_.SampleStep, around.latitude, metresPerCellOf(settings_.Grid)}};
         drawRow(slot(i).record, static_cast<std::int16_t>(i), sampling_.cells, &relief);
         surface_.ProcessPendingEvents();
-        surface_.ShowProgress(progressCaption(rows[i].position));
+        surface_.ShowProgress(progressCaption(rows[i].position, settings_.Grid));
     }
 }
 
@@ -147,11 +144,11 @@ void BasicMapRenderer<Surface>::drawShadedRows() {
 // picture; a row wholly beyond the world reads none.
 template <class Surface>
 void BasicMapRenderer<Surface>::drawProjectedRows() {
-    RowBuffers& record = (*held_)[0].record;
+    RowBuffer& record = (*held_)[0].record;
     const int height = static_cast<int>(projectedSampling_.rows().size());
     for (int y = 0; y < height; ++y) {
         const int n = projectedSampling_.rows()[static_cast<std::size_t>(y)].record;
-        if (n > 0) readRow(file_, settings_.FileLayout, n, record);
+        if (n > 0) readRow(file_, settings_.Grid, n, record);
         surface_.SetBusyPointer(true);
         projectedSampling_.fillRowCells(y, rowCells_);
         drawRow(record, static_cast<std::int16_t>(y), rowCells_, nullptr);
@@ -168,9 +165,9 @@ void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
     const std::vector<ProjectedRow>& rows = projectedSampling_.rows();
     const int height = static_cast<int>(rows.size());
     auto inWorld = [&](int y) { return y >= 0 && y < height && rows[static_cast<std::size_t>(y)].record > 0; };
-    auto slot = [&](int y) -> RowBuffers& { return (*held_)[static_cast<std::size_t>(y) % held_->size()].record; };
+    auto slot = [&](int y) -> RowBuffer& { return (*held_)[static_cast<std::size_t>(y) % held_->size()].record; };
     auto read = [&](int y) {
-        if (inWorld(y)) readRow(file_, layout, rows[static_cast<std::size_t>(y)].record, slot(y));
+        if (inWorld(y)) readRow(file_, settings_.Grid, rows[static_cast<std::size_t>(y)].record, slot(y));
     };
 
     ReliefShading shading(settings_.SampleStep);
@@ -190,7 +187,7 @@ void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
             }
             relief.emplace(RowRelief{shading,
                                      {reliefHeights_[0], reliefHeights_[1], reliefHeights_[2], around.recordSpan,
-                                      around.cellStep, around.latitude}});
+                                      around.cellStep, around.latitude, metresPerCellOf(settings_.Grid)}});
         }
         drawRow(slot(y), static_cast<std::int16_t>(y), rowCells_, relief ? &*relief : nullptr);
         surface_.ProcessPendingEvents();
@@ -199,12 +196,10 @@ void BasicMapRenderer<Surface>::drawShadedProjectedRows() {
 }
 
 template <class Surface>
-void BasicMapRenderer<Surface>::drawRow(const RowBuffers& record, std::int16_t y, std::span<const std::int16_t> cells,
+void BasicMapRenderer<Surface>::drawRow(const RowBuffer& record, std::int16_t y, std::span<const std::int16_t> cells,
                                         const RowRelief* relief) {
     const std::int16_t layout = settings_.FileLayout;
-    const std::span<const std::int16_t> values =
-        layout == DatRowLayout ? std::span<const std::int16_t>(record.dat) : std::span<const std::int16_t>(record.wide);
-    const std::size_t coloured = colourMapRow(*table_, values, cells, colours_, relief);
+    const std::size_t coloured = colourMapRow(*table_, record.values, cells, colours_, relief);
 
     const float py = y;
     for (std::size_t x = 0; x < coloured; ++x) surface_.PlotPoint(static_cast<float>(x), py, colours_[x]);

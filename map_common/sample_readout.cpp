@@ -2,12 +2,10 @@
 
 #include "elevation_file.h"
 #include "error.h"
-#include "grid_geometry.h"
 #include "record_file.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 
 namespace quorvel {
 
@@ -27,17 +25,17 @@ std::string angle(int minutes, char positive, char negative, int unsided) {
 
 std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSampling& sampling, int x, int y) {
     const int plottedWidth = std::min<int>(drawn.MapWidth, static_cast<int>(sampling.cells.size()));
-    const int plottedHeight = std::min<int>(drawn.MapWidth / 2, static_cast<int>(sampling.rows.size()));
+    const int plottedHeight = std::min<int>(mapHeightFor(drawn), static_cast<int>(sampling.rows.size()));
     if (x < 0 || y < 0 || x >= plottedWidth || y >= plottedHeight) return std::nullopt;
     const int record = sampling.rows[static_cast<std::size_t>(y)].record;
     const int cell = sampling.cells[static_cast<std::size_t>(x)];
     try {
         RecordFile file;
-        file.open(drawn.ElevationPath, recordLengthFor(drawn.FileLayout));
-        auto buffers = std::make_unique<RowBuffers>();
-        readRow(file, drawn.FileLayout, record, *buffers);
-        return SampleReading{latitudeMinutesOfRecord(record), longitudeMinutesOfCell(cell, drawn.FileLayout),
-                             heightAt(*buffers, drawn.FileLayout, cell)};
+        file.open(drawn.ElevationPath, recordLengthFor(drawn.Grid));
+        RowBuffer buffer;
+        readRow(file, drawn.Grid, record, buffer);
+        return SampleReading{latitudeMinutesOfRecord(drawn.Grid, record), longitudeMinutesOfCell(drawn.Grid, cell),
+                             heightAt(buffer, drawn.FileLayout, cell)};
     } catch (const Error&) {
         // A file gone or cut since the drawing: the pointer just shows nothing.
         return std::nullopt;

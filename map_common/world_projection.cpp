@@ -123,7 +123,7 @@ ProjectedFit fitWorld(const MapProjection& map, int width, int height) {
     return fitWith(ProjectionTransform(map), map, width, height);
 }
 
-ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, std::int16_t layout) {
+ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, const GridShape& grid) {
     const ProjectedFit fit = fitWorld(map, width, height);
     // The rows' inverses are taken with the centre at Greenwich: a row's latitude is the
     // same at any centre, and its longitudes come out as degrees east of the centre
@@ -137,7 +137,7 @@ ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, s
         const auto onCentre = about.inverse({0.0, py});
         if (!onCentre || std::abs(onCentre->latitude) > 90.0) continue;
         row.latitude = onCentre->latitude;
-        row.record = recordOfLatitude(row.latitude);
+        row.record = recordOfLatitude(grid, row.latitude);
         // The longitude is proportional to x along the row, so one inverse at any x
         // inside gives the scale. Halfway to the equator's edge is inside on most
         // rows; near a pointed pole, halve until the point is on the Earth.
@@ -151,7 +151,7 @@ ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, s
         spanOfRow(fit, row);
         if (row.first > row.last) row.record = 0;
     }
-    return ProjectedSampling(map, fit, layout, std::move(rows));
+    return ProjectedSampling(map, fit, grid, std::move(rows));
 }
 
 std::vector<GraticuleDot> worldGraticule(const MapProjection& map, int width, int height, int spacing) {

@@ -53,7 +53,7 @@ ProjectedFit fitWorld(const MapProjection& map, int width, int height);
 // longitude lies more than 180 degrees from the centre, or the latitude beyond a pole,
 // or y beyond yMax (Equal Earth's inverse gives 89.99999 degrees past its pole lines
 // instead of failing). A row's latitude and its scale along x take one inverse each.
-ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, std::int16_t layout);
+ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, const GridShape& grid);
 
 // One dot of a graticule: the pixel it colours, its colour value, and the point on the
 // Earth it marks.

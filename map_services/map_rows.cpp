@@ -70,7 +70,7 @@ std::atomic<std::uint64_t> nextMapId{1};
 struct MapRows::Worker {
     struct Held {
         std::size_t row = static_cast<std::size_t>(-1);  // the pass's row whose record this holds
-        RowBuffers record;
+        RowBuffer record;
         std::vector<std::int16_t> heights;
     };
     std::array<Held, 3> held;
@@ -94,6 +94,7 @@ struct MapRows::Worker {
             made->colours.resize(map.projected_ ? static_cast<std::size_t>(map.width_) : map.sampling_.cells.size());
             if (map.projected_) made->cells.resize(static_cast<std::size_t>(map.width_));
             if (map.shaded_) made->shading.emplace(map.sampleStep_);
+            for (Held& h : made->held) h.record.values.assign(static_cast<std::size_t>(map.grid_.recordValues), 0);
             worker = made.get();
             const std::lock_guard guard(map.workersLock_);
             map.workers_.push_back(std::move(made));
@@ -106,7 +107,7 @@ struct MapRows::Worker {
         Held& h = held[row % held.size()];
         if (h.row == row) return h;
         h.row = static_cast<std::size_t>(-1);
-        readRow(map.file_, map.layout_, map.sampling_.rows[row].record, h.record);
+        readRow(map.file_, map.grid_, map.sampling_.rows[row].record, h.record);
         if (map.shaded_) {
             h.heights.resize(map.run_);
             heightsAtCells(h.record, map.layout_, map.sampling_.cells, h.heights);
@@ -116,12 +117,12 @@ struct MapRows::Worker {
     }
 
     // Picture row y's record, of a projected map's row inside the world.
-    const RowBuffers& readProjected(MapRows& map, int y) {
+    const RowBuffer& readProjected(MapRows& map, int y) {
         const auto row = static_cast<std::size_t>(y);
         Held& h = held[row % held.size()];
         if (h.row == row) return h.record;
         h.row = static_cast<std::size_t>(-1);
-        readRow(map.file_, map.layout_, map.projectedSampling_.rows()[row].record, h.record);
+        readRow(map.file_, map.grid_, map.projectedSampling_.rows()[row].record, h.record);
         h.row = row;
         return h.record;
     }
@@ -130,10 +131,11 @@ struct MapRows::Worker {
 MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format)
     : id_(nextMapId++),
       width_(settings.MapWidth),
-      height_(settings.MapWidth / 2),
+      height_(mapHeightFor(settings)),
       format_(format),
       pixelBytes_(bytesPerPixel(format)),
       layout_(settings.FileLayout),
+      grid_(settings.Grid),
       shaded_(settings.ShadedRelief),
       sampleStep_(settings.SampleStep),
       projected_(isProjectedMap(settings)),
@@ -148,7 +150,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
         // check to trip over.
         if (projected_)
             projectedSampling_ =
-                projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.FileLayout);
+                projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.Grid);
         else
             sampling_.rows = sampledRows(settings);
         openElevationFile(file_, settings);
@@ -215,20 +217,18 @@ void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
     const Worker::Held* held;
     if (shaded_) {
         // Above, the row, below: the pass has read all three before it colours the row.
-        const PassRowNeighbours around = passRowNeighbours(sampling_.rows, row);
+        const PassRowNeighbours around = passRowNeighbours(grid_, sampling_.rows, row);
         const Worker::Held& above = worker.read(*this, around.above);
         const Worker::Held& self = worker.read(*this, row);
         const Worker::Held& below = worker.read(*this, around.below);
         relief.emplace(RowRelief{*worker.shading,
                                  {above.heights, self.heights, below.heights, around.recordSpan, sampleStep_,
-                                  around.latitude}});
+                                  around.latitude, metresPerCellOf(grid_)}});
         held = &self;
     } else {
         held = &worker.read(*this, row);
     }
-    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(held->record.dat)
-                                                                         : std::span<const std::int16_t>(held->record.wide);
-    const std::size_t coloured = colourMapRow(*table_, values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
+    const std::size_t coloured = colourMapRow(*table_, held->record.values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
     if (coloured < sampling_.cells.size()) throw MapPassError(overflowError().what());
 
     putColours(worker.colours.data(), coloured, pixels);
@@ -242,12 +242,12 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
     const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
     projectedSampling_.fillRowCells(y, worker.cells);
     std::optional<RowRelief> relief;
-    const RowBuffers* record = &worker.held[0].record;  // a row beyond the world reads none
+    const RowBuffer* record = &worker.held[0].record;  // a row beyond the world reads none
     if (row.record > 0) {
         record = &worker.readProjected(*this, y);
         if (shaded_) {
             const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, worker.cells);
-            const RowBuffers* records[3] = {&worker.readProjected(*this, around.above), record,
+            const RowBuffer* records[3] = {&worker.readProjected(*this, around.above), record,
                                             &worker.readProjected(*this, around.below)};
             for (std::size_t k = 0; k < 3; ++k) {
                 worker.heights[k].resize(around.run.size());
@@ -255,12 +255,10 @@ void MapRows::colourProjected(int y, std::uint8_t* pixels) {
             }
             relief.emplace(RowRelief{*worker.shading,
                                      {worker.heights[0], worker.heights[1], worker.heights[2], around.recordSpan,
-                                      around.cellStep, around.latitude}});
+                                      around.cellStep, around.latitude, metresPerCellOf(grid_)}});
         }
     }
-    const std::span<const std::int16_t> values = layout_ == DatRowLayout ? std::span<const std::int16_t>(record->dat)
-                                                                         : std::span<const std::int16_t>(record->wide);
-    const std::size_t coloured = colourMapRow(*table_, values, worker.cells, worker.colours, relief ? &*relief : nullptr);
+    const std::size_t coloured = colourMapRow(*table_, record->values, worker.cells, worker.colours, relief ? &*relief : nullptr);
     if (coloured < worker.cells.size()) throw MapPassError(overflowError().what());
     putColours(worker.colours.data(), coloured, pixels);
     if (format_ == PixelFormat::Rgba32)
@@ -311,7 +309,7 @@ std::string MapRows::captionAfter(int rowsDone) const {
         return projectedProgressCaption(std::clamp(rowsDone, 1, height) - 1, height);
     }
     const auto done = std::clamp(static_cast<std::size_t>(rowsDone), std::size_t{1}, sampling_.rows.size());
-    return progressCaption(sampling_.rows[done - 1].position);
+    return progressCaption(sampling_.rows[done - 1].position, grid_);
 }
 
 void MapRows::showProgress(std::function<void(const std::string&)> show) {

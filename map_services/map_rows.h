@@ -81,6 +81,7 @@ private:
     PixelFormat format_;
     std::size_t pixelBytes_;
     std::int16_t layout_;
+    GridShape grid_;
     bool shaded_;
     float sampleStep_;
     std::size_t run_;  // the samples of a row that show the world once round

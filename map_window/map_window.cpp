@@ -354,7 +354,7 @@ void MapWindow::createMenus() {
     helpMenu_ = menu("&Help                                                      ", "m_h");
     helpMenu_->addActions(helpEntries_->actions());
 
-    menuRows_->addAction(progressItem_, QString::fromStdString(progressCaption(static_cast<float>(ElevationRows))));
+    menuRows_->addAction(progressItem_, QString::fromStdString(progressCaption(static_cast<float>(settings_.Grid.rows), settings_.Grid)));
 }
 
 const QList<QAction*>& MapWindow::menuBarItems() const { return menuRows_->items(); }
@@ -538,7 +538,7 @@ QString MapWindow::drawingDescription() const {
     return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, %5%6")
         .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
         .arg(settings_.MapWidth)
-        .arg(settings_.MapWidth / 2)
+        .arg(mapHeightFor(settings_))
         .arg(mapTypeDescription())
         .arg(QString(scheme).remove(QLatin1Char('&')))
         .arg(settings_.ShadedRelief ? QStringLiteral(", relief shaded") : QString());

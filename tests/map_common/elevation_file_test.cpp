@@ -82,13 +82,13 @@ protected:
             std::filesystem::resize_file(
                 path_, static_cast<std::uintmax_t>(
                            static_cast<long>(std::filesystem::file_size(path_)) + extraBytes));
-        file_.open(path_, recordLengthFor(dat ? DatRowLayout : WideRowLayout));
+        file_.open(path_, recordLengthFor(etopo5Shape(dat ? DatRowLayout : WideRowLayout)));
     }
 
     test::TempFolder folder_;
     std::filesystem::path path_;
     RecordFile file_;
-    RowBuffers buffers_;
+    RowBuffer buffers_;
 };
 
 TEST_F(ReadRowTest, ReadsAnyRecordOfEitherLayoutAsHeights) {
@@ -97,7 +97,7 @@ TEST_F(ReadRowTest, ReadsAnyRecordOfEitherLayoutAsHeights) {
         const std::int16_t layout = dat ? DatRowLayout : WideRowLayout;
         const int cells = dat ? DatRecordValues : WideRecordValues;
         for (long record : {3L, 1L, 2L}) {
-            readRow(file_, layout, record, buffers_);
+            readRow(file_, etopo5Shape(layout), record, buffers_);
             for (int cell : {0, 1, 2159, cells - 1})
                 EXPECT_EQ(heightAt(buffers_, layout, cell), heightOf(static_cast<int>(record), cell))
                     << "dat " << dat << " record " << record << " cell " << cell;
@@ -110,10 +110,10 @@ TEST_F(ReadRowTest, ARecordNotHeldInFullIsInputPastEndOfFile) {
     for (bool dat : {false, true}) {
         openFile(dat, 2, -1);  // one byte short of the second record
         const std::int16_t layout = dat ? DatRowLayout : WideRowLayout;
-        readRow(file_, layout, 1, buffers_);
+        readRow(file_, etopo5Shape(layout), 1, buffers_);
         for (long record : {2L, 3L, 2160L}) {
             try {
-                readRow(file_, layout, record, buffers_);
+                readRow(file_, etopo5Shape(layout), record, buffers_);
                 ADD_FAILURE() << "record " << record << " read";
             } catch (const Error& e) {
                 EXPECT_EQ(e.number(), 62);

@@ -11,6 +11,8 @@
 namespace quorvel {
 namespace {
 
+const double Etopo5Cell = metresPerCellOf(etopo5Shape(WideRowLayout));
+
 // A record of rising heights and a table that colours each height by itself, so a
 // sample's colour says which value it read.
 struct Row {
@@ -42,7 +44,7 @@ TEST(MapRowColours, AnOverflowEndsTheRowAtItsSample) {
     EXPECT_EQ(colourMapRow(table, record, cells, colours, nullptr), 3u);
     std::vector<std::int16_t> heights{100, 200, 300, 30000, 100};
     ReliefShading shading(1.0f);
-    const RowRelief relief{shading, {heights, heights, heights, 0.0f, 1.0f, 0.0f}};
+    const RowRelief relief{shading, {heights, heights, heights, 0.0f, 1.0f, 0.0f, Etopo5Cell}};
     EXPECT_EQ(colourMapRow(table, record, cells, colours, &relief), 3u);
 }
 
@@ -58,7 +60,7 @@ TEST(MapRowColours, ShadesTheRunOfPixelsInsideTheWorldAsOneRow) {
         below.push_back(static_cast<std::int16_t>(here.back() - 150));
     }
     ReliefShading shading(4.0f);
-    const RowRelief relief{shading, {above, here, below, 8.0f, 4.0f, 30.0f}};
+    const RowRelief relief{shading, {above, here, below, 8.0f, 4.0f, 30.0f, Etopo5Cell}};
 
     std::vector<std::uint32_t> alone(inside.size());
     ASSERT_EQ(colourMapRow(row.table, row.record, inside, alone, &relief), inside.size());

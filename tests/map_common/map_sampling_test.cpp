@@ -126,7 +126,7 @@ TEST_F(MapSamplingTest, PlacesEveryPixelWhereItsSampleLies) {
                 for (int x = 0; x < size.width && x < static_cast<int>(sampling.cells.size()); ++x) {
                     const int sampledCell = sampling.cells[static_cast<std::size_t>(x)];
                     const double placed = t[0] + (x + 0.5) * t[1];
-                    const double sampled = longitudeMinutesOfCell(sampledCell, s.FileLayout) / 60.0;
+                    const double sampled = longitudeMinutesOfCell(s.Grid, sampledCell) / 60.0;
                     double apart = std::fmod(std::fabs(placed - sampled), 360.0);
                     apart = std::min(apart, 360.0 - apart);
                     pastSeam = pastSeam || (x > 0 && sampledCell < sampling.cells[static_cast<std::size_t>(x - 1)]);
@@ -135,7 +135,7 @@ TEST_F(MapSamplingTest, PlacesEveryPixelWhereItsSampleLies) {
                 }
                 for (int y = 0; y < size.width / 2 && y < static_cast<int>(sampling.rows.size()); ++y) {
                     const double placed = t[3] + (y + 0.5) * t[5];
-                    const double sampled = latitudeMinutesOfRecord(sampling.rows[static_cast<std::size_t>(y)].record) / 60.0;
+                    const double sampled = latitudeMinutesOfRecord(s.Grid, sampling.rows[static_cast<std::size_t>(y)].record) / 60.0;
                     worstLatitude = std::max(worstLatitude, std::fabs(placed - sampled));
                 }
                 const double drift = cell / 10;
@@ -148,9 +148,9 @@ TEST_F(MapSamplingTest, PlacesEveryPixelWhereItsSampleLies) {
 }
 
 TEST(SamplePositions, LatitudesAndLongitudesInArcMinutes) {
-    EXPECT_EQ(latitudeMinutesOfRecord(1), 90 * 60);
-    EXPECT_EQ(latitudeMinutesOfRecord(1081), 0);
-    EXPECT_EQ(latitudeMinutesOfRecord(2160), -(90 * 60 - 5));
+    EXPECT_EQ(latitudeMinutesOfRecord(etopo5Shape(WideRowLayout), 1), 90 * 60);
+    EXPECT_EQ(latitudeMinutesOfRecord(etopo5Shape(WideRowLayout), 1081), 0);
+    EXPECT_EQ(latitudeMinutesOfRecord(etopo5Shape(WideRowLayout), 2160), -(90 * 60 - 5));
     const struct {
         int cell;
         std::int16_t layout;
@@ -161,7 +161,57 @@ TEST(SamplePositions, LatitudesAndLongitudesInArcMinutes) {
         {2159, DatRowLayout, 10795}, {2160, DatRowLayout, -10800}, {4319, DatRowLayout, -5},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(longitudeMinutesOfCell(c.cell, c.layout), c.minutes) << c.cell << " layout " << c.layout;
+        EXPECT_EQ(longitudeMinutesOfCell(etopo5Shape(c.layout), c.cell), c.minutes) << c.cell << " layout " << c.layout;
+}
+
+// A made-up grid of one-degree cells, its records as the wide layout's (from 180W, the
+// last value repeating the first) or the dat layout's (from 0): its shape alone sets
+// which cells a map of a pixel a cell samples, where they lie and where the map is
+// placed, whichever meridian is at the middle.
+TEST(GridShapes, AOneDegreeGridSamplesAndPlacesByItsOwnCells) {
+    const struct {
+        std::int16_t layout;
+        std::int16_t mode;
+        std::size_t cells;
+        std::int16_t first, atMiddle, pastMiddle;  // cells of columns 0, 180 and 181
+        double west;
+    } cases[] = {
+        {WideRowLayout, 1, 360, 0, 180, 181, -180.5},
+        {WideRowLayout, 0, 360, 179, 359, 1, -1.5},
+        {DatRowLayout, 0, 359, 0, 180, 181, -0.5},
+        {DatRowLayout, 1, 359, 179, 359, 1, -181.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.layout << " mode " << c.mode);
+        const bool dat = c.layout == DatRowLayout;
+        MapSettings s;
+        s.Grid = {.columns = 360,
+                  .rows = 180,
+                  .recordValues = dat ? 360 : 361,
+                  .firstLongitude = dat ? 0.0 : -180.0,
+                  .firstLatitude = 90.0,
+                  .cellsPerDegree = 1.0,
+                  .registration = GridRegistration::GridLines,
+                  .wraps = true,
+                  .layout = c.layout};
+        s.FileLayout = c.layout;
+        s.ColumnLimit = columnLimitFor(s.Grid);
+        s.MapWidth = s.ColumnLimit;  // a cell a pixel
+        s.SampleStep = sampleStepFor(s.ColumnLimit, s.MapWidth);
+        s.MeridianMode = c.mode;
+        s.CentreLongitude = CentreMeridians[static_cast<std::size_t>(c.mode)].centre;
+        const MapSampling sampling = samplingFor(s);
+        ASSERT_EQ(sampling.cells.size(), c.cells);
+        EXPECT_EQ(sampling.cells[0], c.first);
+        EXPECT_EQ(sampling.cells[180], c.atMiddle);
+        EXPECT_EQ(sampling.cells[181], c.pastMiddle);
+        ASSERT_EQ(sampling.rows.size(), 179u);
+        EXPECT_EQ(sampling.rows[45].record, 46);
+        EXPECT_EQ(latitudeMinutesOfRecord(s.Grid, 91), 0);
+        EXPECT_EQ(longitudeMinutesOfCell(s.Grid, 90), dat ? 90 * 60 : -90 * 60);
+        const std::array<double, 6> expected{c.west, 1.0, 0.0, 90.5, 0.0, -1.0};
+        EXPECT_EQ(geoTransformFor(s), expected);
+    }
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The 5-minute grid's cell, north-south, that every row here is sampled from.
+const double Etopo5Cell = metresPerCellOf(etopo5Shape(WideRowLayout));
+
 double lumaOf(std::uint32_t c) {
     return 0.299 * double(c & 0xFF) + 0.587 * double((c >> 8) & 0xFF) + 0.114 * double((c >> 16) & 0xFF);
 }
@@ -58,7 +61,7 @@ struct Terrain {
     // below the last.
     ReliefRow reliefRow(std::size_t y) const {
         const std::size_t above = y > 0 ? y - 1 : y, below = y + 1 < height ? y + 1 : y;
-        return {row(above), row(y), row(below), float(below - above) * step, step, latitude};
+        return {row(above), row(y), row(below), float(below - above) * step, step, latitude, Etopo5Cell};
     }
 };
 
@@ -82,7 +85,7 @@ TEST(ReliefShading, FlatGroundKeepsEveryColourBitForBit) {
         for (const auto* heights : {&flat, &sea}) {
             std::vector<std::uint32_t> shaded = colours;
             ReliefShading(place.cellStep).shadeRow({*heights, *heights, *heights, place.recordSpan, place.cellStep,
-                                                    place.latitude}, shaded);
+                                                    place.latitude, Etopo5Cell}, shaded);
             EXPECT_EQ(shaded, colours) << "latitude " << place.latitude;
         }
     }
@@ -186,7 +189,7 @@ TEST(ReliefShading, WrapsEastWestWithoutASeam) {
         };
         const auto ta = turned(a), tz = turned(z), tb = turned(b);
         auto out = turned(colours);
-        ReliefShading(2.7f).shadeRow({ta, tz, tb, 5.4f, 2.7f, -61.0f}, out);
+        ReliefShading(2.7f).shadeRow({ta, tz, tb, 5.4f, 2.7f, -61.0f, Etopo5Cell}, out);
         return out;
     };
     const auto unturned = shade(0);
@@ -203,7 +206,7 @@ TEST(ReliefShading, FirstAndLastRowsUseThemselvesForTheMissingRow) {
     const MapSettings settings = settingsFor({"etopo5.raw", sizeEntryOfWidth(1024), 1, 7});
     const std::vector<SampledRow> rows = sampledRows(settings);
     const std::size_t last = rows.size() - 1;
-    const PassRowNeighbours first = passRowNeighbours(rows, 0), bottom = passRowNeighbours(rows, last);
+    const PassRowNeighbours first = passRowNeighbours(settings.Grid, rows, 0), bottom = passRowNeighbours(settings.Grid, rows, last);
     EXPECT_EQ(first.above, 0u);
     EXPECT_EQ(first.below, 1u);
     EXPECT_EQ(first.recordSpan, float(rows[1].record - rows[0].record));
@@ -218,9 +221,10 @@ TEST(ReliefShading, FirstAndLastRowsUseThemselvesForTheMissingRow) {
     std::vector<std::uint32_t> reference;
     for (std::size_t y : {std::size_t{0}, std::size_t{1}, std::size_t{200}, last - 1, last}) {
         SCOPED_TRACE(y);
-        const PassRowNeighbours around = passRowNeighbours(rows, y);
+        const PassRowNeighbours around = passRowNeighbours(settings.Grid, rows, y);
         const auto above = plane(around.above), row = plane(y), below = plane(around.below);
-        const ReliefRow relief{above, row, below, around.recordSpan, settings.SampleStep, around.latitude};
+        const ReliefRow relief{above, row, below, around.recordSpan, settings.SampleStep, around.latitude,
+                               metresPerCellOf(settings.Grid)};
         std::vector<float> east(width), north(width);
         reliefSlopes(relief, east, north);
         for (std::size_t x = 0; x < width; ++x) {
@@ -244,7 +248,7 @@ TEST(ReliefShading, EastWestSlopeFadesOutWithinADegreeOfThePoles) {
     for (std::size_t x = 0; x < n; ++x) ramp[x] = std::int16_t(10 * x);  // 10 m a cell eastwards
     auto eastSlope = [&](float latitude) {
         std::vector<float> east(n), north(n);
-        reliefSlopes({ramp, ramp, ramp, 2, 1, latitude}, east, north);
+        reliefSlopes({ramp, ramp, ramp, 2, 1, latitude, Etopo5Cell}, east, north);
         EXPECT_EQ(north[3], 0.0f);
         return double(east[3]);
     };
@@ -266,13 +270,15 @@ TEST(ReliefShading, EastWestSlopeFadesOutWithinADegreeOfThePoles) {
 }
 
 TEST(ReliefShading, HeightsAtCellsAreMetresInEitherLayout) {
-    RowBuffers buffers;
-    for (std::size_t i = 0; i < buffers.wide.size(); ++i) buffers.wide[i] = std::int16_t(i) - 2000;
-    for (std::size_t i = 0; i < buffers.dat.size(); ++i) buffers.dat[i] = SwapBytes16(std::int16_t(i) - 2000);
     const std::vector<std::int16_t> cells{2159, 4319, 1, 0};
     for (std::int16_t layout : {WideRowLayout, DatRowLayout}) {
+        RowBuffer buffer;
+        for (int i = 0; i < etopo5Shape(layout).recordValues; ++i) {
+            const auto height = static_cast<std::int16_t>(i - 2000);
+            buffer.values.push_back(layout == DatRowLayout ? SwapBytes16(height) : height);
+        }
         std::vector<std::int16_t> heights(3);
-        heightsAtCells(buffers, layout, cells, heights);
+        heightsAtCells(buffer, layout, cells, heights);
         EXPECT_EQ(heights, (std::vector<std::int16_t>{159, 2319, -1999})) << layout;
     }
 }

@@ -370,12 +370,13 @@ TEST_F(RenderMapTest, ShadedPassShadesEachRowOfThePlainPassWithItsNeighbours) {
         ReliefShading shading(plainSettings.SampleStep);
         std::size_t changed = 0;
         for (std::size_t y = 0; y < sampling.rows.size() && y < width / 2; ++y) {
-            const PassRowNeighbours around = passRowNeighbours(sampling.rows, y);
+            const PassRowNeighbours around = passRowNeighbours(plainSettings.Grid, sampling.rows, y);
             const auto &above = heights[around.above], &here = heights[y], &below = heights[around.below];
             std::vector<std::uint32_t> colours(width);
             for (std::size_t x = 0; x < width; ++x) colours[x] = plain.colourAt(static_cast<int>(x), static_cast<int>(y));
             const std::vector<std::uint32_t> unshaded = colours;
-            shading.shadeRow({above, here, below, around.recordSpan, plainSettings.SampleStep, around.latitude},
+            shading.shadeRow({above, here, below, around.recordSpan, plainSettings.SampleStep, around.latitude,
+                               metresPerCellOf(plainSettings.Grid)},
                              colours);
             for (std::size_t x = 0; x < width; ++x) {
                 ASSERT_EQ(shaded.colourAt(static_cast<int>(x), static_cast<int>(y)), colours[x]) << x << ", " << y;

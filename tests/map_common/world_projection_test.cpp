@@ -176,7 +176,7 @@ TEST_P(PixelByPixel, EachPixelTakesTheSampleNearestItsInverse) {
     const SamplingCase& c = GetParam();
     const MapProjection map{c.projection, c.centre};
     const int width = c.width, height = c.width / 2;
-    const ProjectedSampling sampling = sampleWorld(map, width, height, c.layout);
+    const ProjectedSampling sampling = sampleWorld(map, width, height, etopo5Shape(c.layout));
     ASSERT_EQ(sampling.rows().size(), static_cast<std::size_t>(height));
     const ProjectedFit& fit = sampling.fit();
     const Reference proj(map);
@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Maps, PixelByPixel, ::testing::ValuesIn(samplingCases()
 // The plate carree at centre 10.5 puts every pixel exactly on a half between two cells
 // and two records: the higher index each time, however PROJ's digits fall.
 TEST(ProjectedSampling, AnExactHalfTakesTheHigherIndex) {
-    const ProjectedSampling s = sampleWorld({PlateCarree, 10.5}, 4320, 2160, WideRowLayout);
+    const ProjectedSampling s = sampleWorld({PlateCarree, 10.5}, 4320, 2160, etopo5Shape(WideRowLayout));
     // Pixel 0 lies at 169.5W + 1/24 degree, the half between cells 126 and 127.
     for (int x : {0, 1, 2000, 4319}) EXPECT_EQ(s.cellAt(x, 0), (127 + x) % 4320) << x;
     for (int y : {0, 1, 1000, 2158}) EXPECT_EQ(s.rows()[static_cast<std::size_t>(y)].record, y + 2) << y;
@@ -268,11 +268,31 @@ TEST(ProjectedSampling, AnExactHalfTakesTheHigherIndex) {
     EXPECT_DOUBLE_EQ(s.cellStepAt(500), 1.0);
 }
 
+// A made-up grid of one-degree cells at two pixels a cell: pixel x lies at
+// 180W + (x + 0.5) / 2 degrees, nearest cell x / 2 rounded up, round the seam to cell 0;
+// the rows likewise, down to the grid's last record.
+TEST(ProjectedSampling, AOneDegreeGridSamplesItsOwnCellsAndRecords) {
+    const GridShape grid{.columns = 360,
+                         .rows = 180,
+                         .recordValues = 361,
+                         .firstLongitude = -180.0,
+                         .firstLatitude = 90.0,
+                         .cellsPerDegree = 1.0,
+                         .registration = GridRegistration::GridLines,
+                         .wraps = true,
+                         .layout = WideRowLayout};
+    const ProjectedSampling s = sampleWorld({PlateCarree, 0.0}, 720, 360, grid);
+    for (int x : {0, 1, 2, 359, 718, 719}) EXPECT_EQ(s.cellAt(x, 0), (x + 1) / 2 % 360) << x;
+    for (int y : {0, 1, 2, 200, 357}) EXPECT_EQ(s.rows()[static_cast<std::size_t>(y)].record, (y + 1) / 2 + 1) << y;
+    EXPECT_EQ(s.rows().back().record, 180);
+    EXPECT_DOUBLE_EQ(s.cellStepAt(100), 0.5);
+}
+
 // Equal Earth's inverse finds a latitude a hair short of the pole above its pole lines;
 // those rows still lie outside the world.
 TEST(ProjectedSampling, RowsBeyondThePoleLinesAreOutside) {
     const MapProjection map{EqualEarth, 0};
-    const ProjectedSampling s = sampleWorld(map, 640, 320, WideRowLayout);
+    const ProjectedSampling s = sampleWorld(map, 640, 320, etopo5Shape(WideRowLayout));
     const ProjectedFit& fit = s.fit();
     ASSERT_GT(fit.pixelY(0), fit.yMax);
     std::vector<double> x{0.0}, y{fit.pixelY(0)};
@@ -377,7 +397,7 @@ TEST(ProjectedReadout, ReadsTheSampleBehindThePixel) {
         test::writeElevationFile(file, dat, 2160, scrambled);
         const MapSettings drawn = settingsFor({file, sizeEntryOfWidth(800), 0, 2});
         const MapProjection map{Mollweide, -75};
-        const ProjectedSampling s = sampleWorld(map, 800, 400, drawn.FileLayout);
+        const ProjectedSampling s = sampleWorld(map, 800, 400, drawn.Grid);
         const ProjectionTransform transform(map);
         for (auto [x, y] : {std::pair{400, 200}, std::pair{10, 200}, std::pair{399, 3}, std::pair{700, 330}}) {
             SCOPED_TRACE(testing::Message() << (dat ? "dat " : "wide ") << x << ", " << y);
@@ -512,7 +532,7 @@ TEST(ProjectedPass, ShadesTheWorldAndNothingBeyondIt) {
     EXPECT_TRUE(std::equal(flat->argbData(), flat->argbData() + 800 * 400, flatShaded->argbData()));
     test::writeElevationFile(file, false, 2160, scrambled);
     const auto plain = draw(false), shaded = draw(true);
-    const ProjectedSampling sampling = sampleWorld({EqualEarth, -75.0}, 800, 400, WideRowLayout);
+    const ProjectedSampling sampling = sampleWorld({EqualEarth, -75.0}, 800, 400, etopo5Shape(WideRowLayout));
     int changed = 0;
     for (int y = 0; y < 400; ++y)
         for (int x = 0; x < 800; ++x) {

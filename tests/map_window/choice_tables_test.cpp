@@ -94,7 +94,7 @@ TEST_F(ChoiceTablesTest, CentreMeridians) {
         EXPECT_EQ(degrees.captured(1).toInt(), std::atoi(row.name));
         const MapSampling sampling = samplingFor(command);
         const int middle = sampling.cells[static_cast<std::size_t>(command.MapWidth / 2)];
-        const int apart = std::abs(longitudeMinutesOfCell(middle, command.FileLayout) - std::atoi(row.name) * 60) % 21600;
+        const int apart = std::abs(longitudeMinutesOfCell(command.Grid, middle) - std::atoi(row.name) * 60) % 21600;
         EXPECT_LE(std::min(apart, 21600 - apart), 5 * 5) << "cell " << middle;
     }
 }

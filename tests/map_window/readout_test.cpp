@@ -178,7 +178,7 @@ TEST_F(ReadoutTest, ReadsAProjectedMapInItsProjection) {
     trigger("m_projection(0)");
     trigger("m_deg(1)");
     const ProjectedSampling sampling =
-        projectionFunctions().sampleWorld({WorldProjection::Mollweide, 180.0}, 640, 320, drawn.FileLayout);
+        projectionFunctions().sampleWorld({WorldProjection::Mollweide, 180.0}, 640, 320, drawn.Grid);
     for (auto [x, y] : {std::pair{320, 160}, std::pair{5, 160}, std::pair{320, 2}, std::pair{500, 250}}) {
         SCOPED_TRACE(testing::Message() << x << ", " << y);
         const auto expected = readProjectedSampleAt(drawn, sampling, x, y);

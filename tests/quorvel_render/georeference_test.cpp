@@ -214,7 +214,7 @@ TEST_P(ProjectedPlacement, TheFileNamesTheProjectionAndPlacesTheMap) {
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
               QImage(pathArgument(folder / "map.bmp")).convertToFormat(QImage::Format_RGB32));
     const ProjectedSampling sampling =
-        projectionFunctions().sampleWorld({c.kind, centre}, 800, 400, WideRowLayout);
+        projectionFunctions().sampleWorld({c.kind, centre}, 800, 400, etopo5Shape(WideRowLayout));
     const QImage alpha = read.convertToFormat(QImage::Format_Alpha8);
     int transparent = 0;
     for (int y = 0; y < 400; ++y)

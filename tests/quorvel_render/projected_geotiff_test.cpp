@@ -95,7 +95,7 @@ protected:
     }
 
     static constexpr int Width = 64, Height = 32;
-    ProjectedSampling sampling_ = sampleWorld(GetParam(), Width, Height, WideRowLayout);
+    ProjectedSampling sampling_ = sampleWorld(GetParam(), Width, Height, etopo5Shape(WideRowLayout));
     std::array<double, 6> geoTransform_ = sampling_.fit().geoTransform();
     std::vector<std::uint32_t> picture_ = testPicture(Width, Height);
     test::TempFolder folder_;

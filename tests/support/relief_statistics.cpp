@@ -45,11 +45,11 @@ std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::
     std::vector<std::int16_t> heights(rows * width);
     {
         RecordFile file;
-        file.open(settings.ElevationPath, recordLengthFor(settings.FileLayout));
-        auto buffers = std::make_unique<RowBuffers>();
+        file.open(settings.ElevationPath, recordLengthFor(settings.Grid));
+        RowBuffer buffer;
         for (std::size_t y = 0; y < rows; ++y) {
-            readRow(file, settings.FileLayout, sampling.rows[y].record, *buffers);
-            heightsAtCells(*buffers, settings.FileLayout, sampling.cells,
+            readRow(file, settings.Grid, sampling.rows[y].record, buffer);
+            heightsAtCells(buffer, settings.FileLayout, sampling.cells,
                            std::span(heights).subspan(y * width, width));
         }
     }
@@ -66,9 +66,9 @@ std::vector<ReliefFigures> measureReliefShading(const MapRequest& request, std::
     std::vector<float> east(width), north(width);
     std::vector<std::uint32_t> plain(width), shaded(width);
     for (std::size_t y = 0; y < rows; ++y) {
-        const PassRowNeighbours around = passRowNeighbours(sampling.rows, y);
+        const PassRowNeighbours around = passRowNeighbours(settings.Grid, sampling.rows, y);
         const ReliefRow row{rowOf(around.above), rowOf(y), rowOf(around.below), around.recordSpan,
-                            settings.SampleStep, around.latitude};
+                            settings.SampleStep, around.latitude, metresPerCellOf(settings.Grid)};
         reliefSlopes(row, east, north);
         for (SchemeTally& tally : tallies) {
             for (std::size_t x = 0; x < width; ++x) plain[x] = (*tally.table)[row.row[x]];

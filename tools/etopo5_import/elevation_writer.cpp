@@ -21,7 +21,7 @@ void put(std::uint8_t*& out, std::int16_t height, bool mostSignificantFirst) {
 std::vector<std::uint8_t> encodeElevationFile(const ElevationGrid& grid, std::int16_t layout) {
     const bool dat = layout == DatRowLayout;
     const int values = dat ? DatRecordValues : WideRecordValues;
-    std::vector<std::uint8_t> bytes(recordLengthFor(layout) * ElevationRows);
+    std::vector<std::uint8_t> bytes(recordLengthFor(etopo5Shape(layout)) * ElevationRows);
     std::uint8_t* out = bytes.data();
     for (int row = 0; row < ElevationRows; ++row) {
         for (int i = 0; i < values; ++i) {

@@ -31,7 +31,7 @@ namespace {
 
 std::array<double, 6> geoTransformOf(const MapSettings& settings) {
     if (!isProjectedMap(settings)) return geoTransformFor(settings);
-    return projectionFunctions().fitWorld(projectionOf(settings), settings.MapWidth, settings.MapWidth / 2).geoTransform();
+    return projectionFunctions().fitWorld(projectionOf(settings), settings.MapWidth, mapHeightFor(settings)).geoTransform();
 }
 
 // A projected map's system, in GeoTIFF keys and in a .prj file, is GDAL's; a plate
