@@ -1,11 +1,14 @@
 #pragma once
 
 #include "grid_geometry.h"
+#include "grid_source.h"
 #include "map_projection.h"
+#include "map_view.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quorvel {
@@ -48,12 +51,30 @@ struct MapSettings {
     // The colour of every height from a colour-table file, when one colours the map in
     // place of ColourScheme; null otherwise.
     std::shared_ptr<const HeightColours> TableColours;
+
+    // The grid when it is read through a raster library rather than as the ETOPO5 file;
+    // null for the ETOPO5 file. Grid then holds its full resolution's shape.
+    std::shared_ptr<const GridSource> Source;
+
+    // The part of the globe the map shows, drawn in the equidistant cylindrical
+    // projection; none for the whole world in Projection.
+    std::optional<GeoRegion> Region;
+    // The map's height when it was given with the width; none: it follows the width.
+    std::optional<int> MapHeight;
 };
 
 // The map's height in pixels at its width: as many rows to the columns as the grid has,
 // so half the width for a world grid of twice as many columns as rows.
+// A region's height follows its own aspect instead.
 inline int mapHeightFor(const MapSettings& settings) {
+    if (settings.MapHeight) return *settings.MapHeight;
+    if (settings.Region) return regionHeightFor(*settings.Region, settings.MapWidth);
     return settings.MapWidth * settings.Grid.rows / settings.Grid.columns;
+}
+
+// What the settings' map shows and at what size.
+inline MapView mapViewOf(const MapSettings& settings) {
+    return {{settings.Projection, settings.CentreLongitude}, settings.Region, settings.MapWidth, mapHeightFor(settings)};
 }
 
 // The map-size command's step: the quotient rounded to single precision.
