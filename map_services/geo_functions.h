@@ -1,8 +1,11 @@
 #pragma once
 
 #include "geo_reference.h"
+#include "grid_source.h"
 
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 namespace quorvel {
@@ -19,6 +22,9 @@ struct GeoFunctions {
     GeoTiffKeys (*geoTiffKeysOf)(const GeoReference& reference);
     std::string (*esriWkt)(const GeoReference& reference);
     std::string (*pamSystemXml)(const GeoReference& reference);
+    // Opens an elevation grid GDAL reads (a prepared grid, any raster with overviews):
+    // throws std::runtime_error naming the file and what keeps it from being drawn.
+    std::shared_ptr<const GridSource> (*openGrid)(const std::filesystem::path& path);
 };
 
 // Loads the module, and prepares it, on a thread of its own from its making, so that

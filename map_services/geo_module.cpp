@@ -4,6 +4,8 @@
 
 #include <gdal_frmts.h>
 
+#include <stdexcept>
+
 namespace quorvel {
 namespace {
 
@@ -11,7 +13,11 @@ void prepare() {
     GDALRegister_GTiff();
 }
 
-const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, pamSystemXml};
+std::shared_ptr<const GridSource> openGrid(const std::filesystem::path& path) {
+    throw std::runtime_error(path.string() + ": grids other than the ETOPO5 file cannot be read yet");
+}
+
+const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, pamSystemXml, openGrid};
 
 }  // namespace
 }  // namespace quorvel
