@@ -37,6 +37,20 @@ void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice
     settings.ColumnLimit = choice.columnLimit;
 }
 
+bool readsAsEtopo5File(const std::filesystem::path& path) {
+    const std::string lower = toLowerAscii(path.filename().string());
+    if (lower.ends_with(".raw") || lower.find(".dat") != std::string::npos) return true;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return false;
+    for (std::int16_t layout : {WideRowLayout, DatRowLayout}) {
+        const GridShape grid = etopo5Shape(layout);
+        if (size == recordLengthFor(grid) * static_cast<std::uintmax_t>(grid.rows)) return true;
+    }
+    return false;
+}
+
 std::string missingFileMessage(const std::string& currentFolder) {
     return "Please place an ETOPO5 digital elevation file in \nyour " + currentFolder +
            " folder then\nrun Quorvel again.";

@@ -44,6 +44,13 @@ std::optional<ElevationFileChoice> chooseElevationFile(const std::vector<std::st
 void applyElevationFile(MapSettings& settings, const ElevationFileChoice& choice,
                         const std::filesystem::path& folder);
 
+// Whether a grid given by name (on the command line, Open Grid, a drop) is read as the
+// ETOPO5 file rather than through a raster library: a name in ".raw" or holding ".dat"
+// (the names the import writes, whose length is then checked as at start-up), or a file
+// of exactly an ETOPO5 layout's length. A file that cannot be looked at counts by its
+// name alone.
+bool readsAsEtopo5File(const std::filesystem::path& path);
+
 inline constexpr const char* MissingFileTitle = "Missing ETOPO5 file";
 std::string missingFileMessage(const std::string& currentFolder);
 

@@ -64,6 +64,25 @@ TEST(ChooseElevationFile, FromAFolderOpensByTheListedName) {
     EXPECT_TRUE(std::filesystem::exists(s.ElevationPath));
 }
 
+// A grid given by name goes to the ETOPO5 reader by its name or its exact length, and
+// to the raster library otherwise: ferret's etopo5.cdf is a netCDF file.
+TEST(ReadsAsEtopo5File, ByNameOrByTheLengthOfALayout) {
+    test::TempFolder folder;
+    const auto sized = [&](const char* name, std::size_t bytes) {
+        std::ofstream(folder / name, std::ios::binary).seekp(0);
+        std::filesystem::resize_file(folder / name, bytes);
+        return folder / name;
+    };
+    EXPECT_TRUE(readsAsEtopo5File(sized("short.RAW", 10)));
+    EXPECT_TRUE(readsAsEtopo5File(sized("grid.dat.bin", 10)));
+    EXPECT_TRUE(readsAsEtopo5File(sized("wide.bin", 2160u * 8642u)));
+    EXPECT_TRUE(readsAsEtopo5File(sized("classic", 2160u * 8640u)));
+    EXPECT_FALSE(readsAsEtopo5File(sized("etopo5.cdf", 2160u * 8642u + 1)));
+    EXPECT_FALSE(readsAsEtopo5File(sized("elev.tif", 100)));
+    EXPECT_FALSE(readsAsEtopo5File(folder / "missing.tif"));
+    EXPECT_TRUE(readsAsEtopo5File(folder / "missing.raw"));
+}
+
 TEST(MissingFileMessage, HasThreeLinesNamingTheFolder) {
     EXPECT_EQ(missingFileMessage("/home/ann/maps"),
               "Please place an ETOPO5 digital elevation file in \n"
