@@ -91,7 +91,7 @@ void BasicMapRenderer<Surface>::plotRow(int y, const MapPass::RowColours& row) {
     const auto drawn = std::find_if(std::make_reverse_iterator(cells.begin() + static_cast<std::ptrdiff_t>(row.coloured)),
                                     cells.rend(), [](std::int16_t cell) { return cell != OutsideWorld; });
     if (drawn != cells.rend() && !settings_.TableColours)
-        ElevationColour(settings_, settings_.ColourScheme, heightAt(*row.record, settings_.FileLayout, *drawn));
+        ElevationColour(settings_, settings_.ColourScheme, heightIn(row.values[static_cast<std::size_t>(*drawn)], row.layout));
     if (row.coloured < cells.size()) throw overflowError();
 }
 
