@@ -1,4 +1,5 @@
 #include "bad_elevation_files.h"
+#include "elevation_file.h"
 #include "render_test_support.h"
 #include "temp_folder.h"
 
@@ -18,7 +19,12 @@ TEST_P(RenderBadFile, GivesItsMessageOrItsMap) {
     const QStringList args{"--size", "1024x512", "--scheme", QString::number(c.scheme), "--output",
                            "map.bmp", QString::fromStdString(c.fileName)};
     ProcessResult run = runRenderCommand(args, folder.path());
-    if (c.message.empty()) {
+    if (!readsAsEtopo5File(folder / c.fileName)) {
+        // Given by name, a file that is no ETOPO5 file goes to GDAL, which says what it is not.
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(c.fileName), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(folder / "map.bmp"));
+    } else if (c.message.empty()) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_TRUE(std::filesystem::exists(folder / "map.bmp"));
     } else {

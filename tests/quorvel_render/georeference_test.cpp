@@ -20,19 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString pathArgument(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-// Runs one of GDAL's or PROJ's own tools and gives what it printed.
-QByteArray toolOutput(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 // How pyproj, PROJ's Python binding (as many GIS scripts read a .prj), reads a .prj: its
 // EPSG code where it has one, else its projection's method.
 QString pyprojReading(const fs::path& prj) {

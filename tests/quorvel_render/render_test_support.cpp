@@ -96,4 +96,16 @@ ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int1
     return ::testing::AssertionSuccess();
 }
 
+QString pathArgument(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+QByteArray toolOutput(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
 }  // namespace quorvel::test

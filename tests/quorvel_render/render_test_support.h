@@ -35,6 +35,13 @@ struct ProcessResult {
 ProcessResult runRenderCommand(const QStringList& arguments, const std::filesystem::path& workingFolder,
                                const char* program = QUORVEL_RENDER_COMMAND);
 
+// A path as a program's argument.
+QString pathArgument(const std::filesystem::path& path);
+
+// Runs one of GDAL's or PROJ's own tools and gives what it printed; a tool that fails
+// fails the test.
+QByteArray toolOutput(const QString& program, const QStringList& arguments);
+
 // The map drawn by the core on the in-memory surface, as the window would draw it, with
 // the grids laid over it in the order given.
 ImageSurface referenceMap(const MapRequest& request, const std::vector<std::int16_t>& grids);

@@ -125,7 +125,12 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         MapRequest request = options.map;
         if (!readsAsEtopo5File(request.elevationFile)) {
             // Any other grid through GDAL, centred on Greenwich unless asked otherwise.
-            request.source = geoFunctions().openGrid(request.elevationFile);
+            try {
+                request.source = geoFunctions().openGrid(request.elevationFile);
+            } catch (const std::runtime_error& refused) {
+                reportFailure(RenderProgramName, refused.what(), err);  // it names the file
+                return 1;
+            }
             if (!options.centreGiven) request.centreLongitude = 0.0;
         }
         MapSettings settings = settingsFor(request);
