@@ -90,7 +90,8 @@ struct MapRows::Worker {
     }
 };
 
-MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format)
+MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format,
+                 const std::vector<double>& gridDegrees)
     : id_(nextMapId++),
       width_(settings.MapWidth),
       height_(mapHeightFor(settings)),
@@ -115,6 +116,7 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
     const MapProjection drawn = projectionOf(settings);
     try {
         for (const std::int16_t entry : grids) layGrid(gridSettings, grid, entry, drawn);
+        for (const double degrees : gridDegrees) layGridEvery(gridSettings, grid, degrees, drawn);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

@@ -36,7 +36,9 @@ public:
     // The pass's preparations, in its order: the sampling, the file opened, the colour
     // table; then the grids' dots. Throws MapPassError, or
     // std::bad_alloc.
-    MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format);
+    // The grids are Add Grid's entries, then any other spacings in degrees (layGridEvery).
+    MapRows(const MapSettings& settings, const std::vector<std::int16_t>& grids, PixelFormat format,
+            const std::vector<double>& gridDegrees = {});
     MapRows(const MapRows&) = delete;
     MapRows& operator=(const MapRows&) = delete;
     ~MapRows();

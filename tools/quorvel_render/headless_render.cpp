@@ -8,6 +8,7 @@
 #include "geo_functions.h"
 #include "geographic_system.h"
 #include "geotiff_functions.h"
+#include "grid_overlay.h"
 #include "map_placement.h"
 #include "map_request.h"
 #include "map_rows.h"
@@ -137,6 +138,10 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         if (settings.Region)
             if (const auto fault = regionFault(*settings.Region, settings.Grid))
                 return refuseCommandLine(RenderProgramName, "bad --region: " + *fault, usageLine(), err);
+        for (const double degrees : options.gridDegrees)
+            if (const auto fault = gridSpacingFault(settings, degrees))
+                return refuseCommandLine(RenderProgramName, "bad --grid value '" + exactDecimal(degrees) + "' (" + *fault + ")",
+                                         usageLine(), err);
         // A table file's colours are made before the rows (a millisecond, and the grid's
         // extremes when the table depends on them).
         if (!options.map.colourTable.empty())
@@ -145,7 +150,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
         std::optional<GeoFunctionsPreload> gdal;  // started by the writer below
         try {
-            MapRows map(settings, options.grids, pixelFormatFor(options.outputType));
+            MapRows map(settings, options.grids, pixelFormatFor(options.outputType), options.gridDegrees);
             map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
             // GDAL loads while the rows are coloured, from when the writer's threads run:
             // its load holds the dynamic loader, which a thread being started waits for.

@@ -169,7 +169,9 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         QStringLiteral("FILE|NAME"));
     const QCommandLineOption grid(
         QStringLiteral("grid"),
-        QString::fromStdString("Lays a " + alternatives(GridSpacings) + " degree grid over the map; may be repeated."),
+        QString::fromStdString("Lays a " + alternatives(GridSpacings) +
+                               " degree grid over the map, or one of another spacing in degrees (on a world "
+                               "map whole degrees dividing 90); may be repeated."),
         QStringLiteral("DEGREES"));
     const QCommandLineOption output(
         QStringLiteral("output"),
@@ -270,9 +272,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         options.map.colourTable = localPath(parser.value(colours));
     }
     for (const QString& value : parser.values(grid)) {
-        const auto row = rowNamed(GridSpacings, value);
-        if (!row) return badValue(grid, value, alternatives(GridSpacings));
-        options.grids.push_back(entry(*row));
+        if (const auto row = rowNamed(GridSpacings, value)) {
+            options.grids.push_back(entry(*row));
+            continue;
+        }
+        const std::string text = value.toStdString();
+        double degrees = 0;
+        const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+        if (text.empty() || error != std::errc() || stop != text.data() + text.size() || !(degrees > 0) ||
+            !std::isfinite(degrees))
+            return badValue(grid, value, alternatives(GridSpacings) + ", or another spacing in degrees");
+        options.gridDegrees.push_back(degrees);
     }
 
     if (!parser.isSet(output)) return usageError("--output FILE is missing");

@@ -20,6 +20,7 @@ enum class ImageFileType { Bmp, Png, GeoTiff };
 struct RenderOptions {
     MapRequest map;
     std::vector<std::int16_t> grids;  // Add Grid entries, in the order given
+    std::vector<double> gridDegrees;  // other spacings, in degrees, laid after them
     std::filesystem::path output;
     ImageFileType outputType = ImageFileType::Bmp;
     bool worldFile = false;  // a world file and a .prj file beside a BMP or PNG
