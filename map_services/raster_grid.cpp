@@ -169,17 +169,19 @@ RasterGrid::RasterGrid(std::filesystem::path path, const RasterGridOptions& opti
 }
 
 void RasterGrid::open() {
-    std::error_code error;
-    const auto status = std::filesystem::status(path_, error);
-    if (!std::filesystem::exists(status))
-        throw refusal(path_, "no such file");
-    if (std::filesystem::is_directory(status)) throw refusal(path_, "a folder, not a grid");
-
     QuietGdal quiet;
     DecodingThreads threads(options_.decodingThreads);
     dataset_ = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr,
                           nullptr, nullptr);
-    if (!dataset_) throw gdalFailure(path_.string() + ": not a raster grid GDAL reads");
+    if (!dataset_) {
+        // Only now, as GDAL also opens names that are no file (a netCDF file's variable,
+        // a grid over the network).
+        std::error_code error;
+        const auto status = std::filesystem::status(path_, error);
+        if (status.type() == std::filesystem::file_type::not_found) throw refusal(path_, "no such file");
+        if (std::filesystem::is_directory(status)) throw refusal(path_, "a folder, not a grid");
+        throw gdalFailure(path_.string() + ": not a raster grid GDAL reads");
+    }
     if (GDALGetRasterCount(dataset_) < 1) {
         char** grids = GDALGetMetadata(dataset_, "SUBDATASETS");
         std::string names;
