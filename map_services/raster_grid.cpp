@@ -220,10 +220,12 @@ void RasterGrid::open() {
                                      ", not degrees");
     } else {
         // A grid without a coordinate system (ferret's netCDF files have none) is taken
-        // for longitudes and latitudes on WGS 84 when its extent fits them: half a cell
-        // past the edges for a grid whose values lie on them.
+        // for longitudes and latitudes on WGS 84 when its extent fits them: a cell past
+        // the edges for a grid whose values lie on them, and once round from any
+        // meridian (ferret's grids start at 20E).
         const double slackX = gt[1], slackY = -gt[5];
-        if (gt[0] < -180 - slackX || east > 360 + slackX || south < -90 - slackY || gt[3] > 90 + slackY)
+        if (gt[0] < -180 - slackX || gt[0] >= 360 || east > std::max(360.0, gt[0] + 360) + slackX ||
+            south < -90 - slackY || gt[3] > 90 + slackY)
             throw refusal(path_, "it has no coordinate system, and its extent (" + number(gt[0]) + " to " +
                                      number(east) + " east, " + number(south) + " to " + number(gt[3]) +
                                      " north) is not one of longitudes and latitudes");
