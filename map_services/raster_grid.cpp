@@ -276,9 +276,11 @@ void RasterGrid::placeLevels(GDALRasterBandH band, const double (&gt)[6]) {
         const double ownX = spanX / level.width, ownY = spanY / level.height;
         GridShape& shape = level.shape;
         if (wraps) {
-            // As many cells as fit once round; exactly 360 degrees to them, so that the
+            // As many cells as fit once round, without an overview's last cell that only
+            // the repeated meridian went into; exactly 360 degrees to them, so that the
             // row closes on itself.
-            shape.columns = std::clamp(static_cast<int>(std::floor(360 / ownX + 1e-6)), 1, level.width);
+            const double around = static_cast<double>(width - (repeats ? 1 : 0)) * level.width / width;
+            shape.columns = std::clamp(static_cast<int>(std::floor(around + 1e-6)), 1, level.width);
             shape.cellsPerDegree = shape.columns / 360.0;
         } else {
             shape.columns = level.width;
