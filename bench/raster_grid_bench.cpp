@@ -74,6 +74,16 @@ void readThroughReader(benchmark::State& state) {
 }
 BENCHMARK(readThroughReader)->ArgName("threads")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What opening costs beside the read: the checks of the grid's coordinate system, its
+// overviews and its heights.
+void openOnly(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto grid = openRasterGrid(benchFile, {.decodingThreads = 1});
+        benchmark::DoNotOptimize(grid.get());
+    }
+}
+BENCHMARK(openOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void gdalRasterIo(benchmark::State& state) {
     std::vector<std::int16_t> block(static_cast<std::size_t>(BlockSize) * BlockSize);
     for (auto _ : state) {
