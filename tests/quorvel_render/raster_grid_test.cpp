@@ -1,3 +1,4 @@
+#include "geo_functions.h"
 #include "grid_geometry.h"
 #include "raster_grid.h"
 #include "temp_folder.h"
@@ -436,6 +437,21 @@ TEST(RasterGrid, ferretNetcdfGridsWrapAsDegrees) {
                     << "row " << r << ", column " << c;
             }
     }
+}
+
+// The module's entry, after the module's start has made only GeoTIFF readable: a netCDF
+// grid opens all the same. (ctest runs each test in a process of its own, in which
+// nothing else has registered GDAL's drivers.)
+TEST(RasterGrid, moduleOpensAnyDriverAfterItsStart) {
+    const fs::path file = "/usr/share/ferret-vis/data/etopo60.cdf";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed (ferret-datasets)";
+    const GeoFunctions& geo = geoFunctions();
+    geo.prepare();
+    const auto grid = geo.openGrid(file);
+    EXPECT_EQ(grid->path(), file);
+    EXPECT_EQ(grid->levels().front().columns, 360);
+    EXPECT_EQ(geo.openGrid(file)->readBlock(0, 90, 1, 0, 360), grid->readBlock(0, 90, 1, 0, 360))
+        << "each grid a handle of its own";
 }
 
 // The real 30-second regional grid, against gdal_translate's copy of a window of it.
