@@ -344,27 +344,34 @@ void RasterGrid::readRun(const Level& level, int row, int rows, int column, int 
             throw failed();
         return;
     }
-    std::vector<double> values(static_cast<std::size_t>(count) * static_cast<std::size_t>(rows));
-    if (GDALRasterIO(level.band, GF_Read, column, row, count, rows, values.data(), count, rows, GDT_Float64, 0,
-                     0) != CE_None)
-        throw failed();
+    // A few rows at a time, so that the values in double precision take a few MiB
+    // rather than four times the block.
+    const int chunk = std::clamp((1 << 19) / count, 1, rows);
+    std::vector<double> values(static_cast<std::size_t>(count) * static_cast<std::size_t>(chunk));
     const std::int16_t missing = noData_.value_or(MissingHeight);
-    const double* value = values.data();
-    for (int r = 0; r < rows; ++r) {
-        std::int16_t* out = into + static_cast<std::ptrdiff_t>(r) * lineValues;
-        for (int c = 0; c < count; ++c, ++value) {
-            if (std::isnan(*value) || (bandNoData_ && *value == *bandNoData_)) {
-                out[c] = missing;
-                continue;
+    for (int first = 0; first < rows; first += chunk) {
+        const int these = std::min(chunk, rows - first);
+        if (GDALRasterIO(level.band, GF_Read, column, row + first, count, these, values.data(), count, these,
+                         GDT_Float64, 0, 0) != CE_None)
+            throw failed();
+        const double* value = values.data();
+        for (int r = first; r < first + these; ++r) {
+            std::int16_t* out = into + static_cast<std::ptrdiff_t>(r) * lineValues;
+            for (int c = 0; c < count; ++c, ++value) {
+                if (std::isnan(*value) || (bandNoData_ && *value == *bandNoData_)) {
+                    out[c] = missing;
+                    continue;
+                }
+                // The default rounding mode rounds half to even.
+                const double height = std::nearbyint(*value * scale_ + offset_);
+                if (!(height >= LowestHeight && height <= HighestHeight))
+                    throw refusal(path_, "the height at row " + std::to_string(row + r) + ", column " +
+                                             std::to_string(column + c) + " is " +
+                                             number(*value * scale_ + offset_) + " metres, beyond the " +
+                                             number(LowestHeight) + " to " + number(HighestHeight) +
+                                             " a map holds");
+                out[c] = static_cast<std::int16_t>(height);
             }
-            // The default rounding mode rounds half to even.
-            const double height = std::nearbyint(*value * scale_ + offset_);
-            if (!(height >= LowestHeight && height <= HighestHeight))
-                throw refusal(path_, "the height at row " + std::to_string(row + r) + ", column " +
-                                         std::to_string(column + c) + " is " + number(*value * scale_ + offset_) +
-                                         " metres, beyond the " + number(LowestHeight) + " to " +
-                                         number(HighestHeight) + " a map holds");
-            out[c] = static_cast<std::int16_t>(height);
         }
     }
 }

@@ -301,6 +301,29 @@ TEST(RasterGrid, heightsConvertedToMetres) {
     }
 }
 
+// A converted block larger than the reader converts at once, each row where it belongs.
+TEST(RasterGrid, largeConvertedBlockEqualsGdalsRead) {
+    test::TempFolder folder;
+    Fixture fixture;
+    fixture.width = 1100;
+    fixture.height = 600;
+    fixture.type = GDT_Float32;
+    fixture.value = [](int row, int column) { return row * 7 + column % 13 + 0.5; };
+    const fs::path file = makeGrid(folder / "floats.tif", fixture);
+    const Block block = openRasterGrid(file)->readBlock(0, -3, 606, 0, 1100);
+    ASSERT_EQ(block.size(), 606u * 1100u);
+    // GDAL's own conversion to Int16 rounds halves away from zero; the reader to even.
+    Dataset dataset(GDALDataset::Open(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY));
+    std::vector<float> values(600 * 1100);
+    ASSERT_EQ(dataset->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, 1100, 600, values.data(), 1100, 600, GDT_Float32,
+                                                  0, 0),
+              CE_None);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(block[3 * 1100 + i], std::nearbyint(values[i])) << "row " << i / 1100 << ", column " << i % 1100;
+    EXPECT_EQ(block[2 * 1100], MissingHeight);
+    EXPECT_EQ(block[603 * 1100], MissingHeight);
+}
+
 TEST(RasterGrid, heightBeyondInt16IsRefusedWithItsCell) {
     test::TempFolder folder;
     Fixture fixture;
