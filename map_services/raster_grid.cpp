@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <mutex>
 #include <numbers>
 #include <optional>
 #include <stdexcept>
@@ -90,9 +89,10 @@ std::optional<double> metresPerUnit(const char* unit) {
     return std::nullopt;
 }
 
+// Once, on whichever thread comes first. A static's guard rather than std::call_once,
+// whose thread-local state would tie the module to the dynamic loader by name.
 void registerEveryDriver() {
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
+    [[maybe_unused]] static const bool registered = (GDALAllRegister(), true);
 }
 
 // GDAL's GeoTIFF driver takes the threads that decode a read's tiles from this option
