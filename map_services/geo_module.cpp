@@ -1,10 +1,9 @@
 // The GDAL side of quorvel-render, built as the module that geoFunctions() loads.
 #include "geo_functions.h"
 #include "geo_reference.h"
+#include "raster_grid.h"
 
 #include <gdal_frmts.h>
-
-#include <stdexcept>
 
 namespace quorvel {
 namespace {
@@ -14,7 +13,7 @@ void prepare() {
 }
 
 std::shared_ptr<const GridSource> openGrid(const std::filesystem::path& path) {
-    throw std::runtime_error(path.string() + ": grids other than the ETOPO5 file cannot be read yet");
+    return openRasterGrid(path);
 }
 
 const GeoFunctions functions{prepare, projectedReference, geoTiffKeysOf, esriWkt, pamSystemXml, openGrid};
