@@ -7,6 +7,8 @@
 
 namespace quorvel {
 
+struct MapSettings;
+
 // Reads and checks a colour-table file and colours every height with it for the maps
 // of one elevation file (its path and row layout). A name that is no file but names one
 // of GMT's master tables ("geo", "SCM/batlow": gmtMasterTable) takes that table,
@@ -20,5 +22,9 @@ namespace quorvel {
 // file cannot be read.
 TableColouring colourTableFor(const std::filesystem::path& tableFile, const std::filesystem::path& elevationPath,
                               std::int16_t layout, bool forKey);
+// The same for the grid the settings draw: the ETOPO5 file, or a grid read through a
+// raster library, whose extremes are those of its finest level of at most 4096 columns
+// (the extremes of its averages, where it has overviews), cells without data left out.
+TableColouring colourTableFor(const std::filesystem::path& tableFile, const MapSettings& settings, bool forKey);
 
 }  // namespace quorvel

@@ -146,7 +146,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         // extremes when the table depends on them).
         if (!options.map.colourTable.empty())
             settings.TableColours =
-                colourTableFor(options.map.colourTable, settings.ElevationPath, settings.FileLayout, false).colours;
+                colourTableFor(options.map.colourTable, settings, false).colours;
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
         std::optional<GeoFunctionsPreload> gdal;  // started by the writer below
         try {
