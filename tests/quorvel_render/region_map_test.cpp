@@ -1,4 +1,5 @@
 #include "elevation_colour.h"
+#include "image_surface.h"
 #include "grid_geometry.h"
 #include "region_sampling.h"
 #include "render_test_support.h"
@@ -106,6 +107,39 @@ TEST(RegionMap, RunsOnEastAcrossTheAntimeridian) {
     };
     EXPECT_EQ(render("170/-170/-50/-30", "600x300", true), render("170/190/-50/-30", "600x300", true));
     EXPECT_EQ(render("170/-170/-50/-30", "600x300", false).copy(0, 0, 300, 300), render("170/180/-50/-30", "300x300", false));
+}
+
+// A real regional grid no one here made, at one pixel per cell: its map's colours are
+// gdaldem's colouring of the same cells by the same table, and the cells without data
+// are in the picture's back colour.
+TEST(RegionMap, RealRegionalGridIsColouredAsGdaldemColoursIt) {
+    const fs::path grid = "/usr/lib/R/site-library/terra/ex/elev.tif";
+    if (!fs::exists(grid)) GTEST_SKIP() << grid << " is not installed (r-cran-terra)";
+    TempFolder folder;
+    const fs::path table = folder / "table.txt", png = folder / "map.png", gdal = folder / "gdaldem.png";
+    std::ofstream(table) << "150 0 80 0\n300 200 180 40\n450 120 60 20\n560 255 255 255\nnv 0 0 0 0\n";
+    const ProcessResult run = runRenderCommand(
+        {"--colours", pathArgument(table), "--size", "95x90", "--output", pathArgument(png), pathArgument(grid)},
+        folder.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    toolOutput("gdaldem", {"color-relief", "-q", "-alpha", "-of", "PNG", pathArgument(grid), pathArgument(table), pathArgument(gdal)});
+    const QImage ours = QImage(pathArgument(png)).convertToFormat(QImage::Format_ARGB32);
+    const QImage theirs = QImage(pathArgument(gdal)).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(ours.size(), theirs.size());
+    int data = 0, unlike = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x) {
+            const QRgb want = theirs.pixel(x, y);
+            if (qAlpha(want) == 0) {
+                EXPECT_EQ(ours.pixel(x, y) & 0xFFFFFF, qRgb(PictureBackColour & 0xFF, (PictureBackColour >> 8) & 0xFF,
+                                                          (PictureBackColour >> 16) & 0xFF) & 0xFFFFFF) << x << "," << y;
+                continue;
+            }
+            ++data;
+            if ((ours.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF)) ++unlike;
+        }
+    EXPECT_GT(data, 4000);
+    EXPECT_EQ(unlike, 0);
 }
 
 TEST(RegionMap, BadRegionsAreUsageErrors) {
