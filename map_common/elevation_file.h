@@ -71,10 +71,13 @@ struct RowBuffer {
 // file".
 void readRow(RecordFile& file, const GridShape& grid, long n, RowBuffer& buffer);
 
+// Height in metres of a value as read in the layout.
+inline std::int16_t heightIn(std::int16_t value, std::int16_t layout) {
+    return layout == DatRowLayout ? SwapBytes16(value) : value;
+}
 // Height in metres of value i of a row as read in the layout.
 inline std::int16_t heightAt(const RowBuffer& buffer, std::int16_t layout, int i) {
-    const std::int16_t value = buffer.values[static_cast<std::size_t>(i)];
-    return layout == DatRowLayout ? SwapBytes16(value) : value;
+    return heightIn(buffer.values[static_cast<std::size_t>(i)], layout);
 }
 
 }  // namespace quorvel

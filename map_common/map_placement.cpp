@@ -1,10 +1,17 @@
 #include "map_placement.h"
 
+#include "map_request.h"
 #include "map_sampling.h"
 
 namespace quorvel {
 
 std::array<double, 6> geoTransformFor(const MapSettings& settings) {
+    // A region's pixels are spread evenly in longitude and latitude over it.
+    if (const auto region = mapRegionOf(settings)) {
+        const int height = mapHeightFor(settings);
+        return {region->west, region->longitudeSpan() / settings.MapWidth, 0.0, region->north, 0.0,
+                -region->latitudeSpan() / height};
+    }
     const MapSampling sampling = samplingFor(settings);
     const double pixel = static_cast<double>(settings.SampleStep) / settings.Grid.cellsPerDegree;
     // The first sample is given within half a turn of the map's west edge, half a turn

@@ -2,6 +2,7 @@
 
 #include "map_choices.h"
 #include "map_settings.h"
+#include "region_sampling.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,7 +44,10 @@ void chooseCentreLongitude(MapSettings& settings, double centre);
 inline MapProjection projectionOf(const MapSettings& settings) {
     return {settings.Projection, settings.CentreLongitude};
 }
-inline bool isProjectedMap(const MapSettings& settings) { return !classicMeridianMode(projectionOf(settings)); }
+// A region's map (region_sampling.h) is none.
+inline bool isProjectedMap(const MapSettings& settings) {
+    return !mapRegionOf(settings) && !classicMeridianMode(projectionOf(settings));
+}
 
 // The settings the window holds once it has started on the file and been given the
 // request's choices: the start-up's file rule, then Map Size, World Map Type, Colour

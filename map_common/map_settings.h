@@ -65,12 +65,9 @@ struct MapSettings {
 
 // The map's height in pixels at its width: as many rows to the columns as the grid has,
 // so half the width for a world grid of twice as many columns as rows.
-// A region's height follows its own aspect instead.
-inline int mapHeightFor(const MapSettings& settings) {
-    if (settings.MapHeight) return *settings.MapHeight;
-    if (settings.Region) return regionHeightFor(*settings.Region, settings.MapWidth);
-    return settings.MapWidth * settings.Grid.rows / settings.Grid.columns;
-}
+// A region's height (mapRegionOf) follows its own aspect instead; a height given with
+// the width stands.
+int mapHeightFor(const MapSettings& settings);
 
 // What the settings' map shows and at what size.
 inline MapView mapViewOf(const MapSettings& settings) {

@@ -172,11 +172,11 @@ void shadeRun(std::uint32_t* colours, const float* lightness, std::size_t n) {
 
 QUORVEL_VECTOR_CLONES
 void slopesOfRun(const std::int16_t* a, const std::int16_t* z, const std::int16_t* b, std::size_t n, SlopeFactors f,
-                 float* east, float* north) {
+                 bool seam, float* east, float* north) {
     // The seam: the run's first and last pixels are each other's neighbours.
-    slopeAt(a, z, b, n - 1, 0, n > 1 ? 1 : 0, f, east, north);
+    slopeAt(a, z, b, seam ? n - 1 : 0, 0, n > 1 ? 1 : 0, f, east, north);
     for (std::size_t x = 1; x + 1 < n; ++x) slopeAt(a, z, b, x - 1, x, x + 1, f, east, north);
-    if (n > 1) slopeAt(a, z, b, n - 2, n - 1, 0, f, east, north);
+    if (n > 1) slopeAt(a, z, b, n - 2, n - 1, seam ? 0 : n - 1, f, east, north);
 }
 
 }  // namespace
@@ -185,8 +185,8 @@ void reliefSlopes(const ReliefRow& row, std::span<float> east, std::span<float> 
     checkWidths(row, east.size());
     if (north.size() != east.size()) throw std::invalid_argument("relief shading: slopes of different widths");
     if (row.row.empty()) return;
-    slopesOfRun(row.above.data(), row.row.data(), row.below.data(), row.row.size(), slopeFactors(row), east.data(),
-                north.data());
+    slopesOfRun(row.above.data(), row.row.data(), row.below.data(), row.row.size(), slopeFactors(row), row.seam,
+                east.data(), north.data());
 }
 
 // A map finer than the grid (a step below 1 cell) samples the grid's own slopes: it is

@@ -27,6 +27,10 @@ struct ReliefRow {
     float cellStep;    // cells from one sample of the row to the next
     float latitude;    // degrees, north positive, of the row's record
     double metresPerCell;  // a cell of the grid on the sphere, north-south
+    // Whether the run goes once round the globe, its first and last pixels neighbours
+    // across the seam; a run that does not (a region's row) takes each edge pixel as its
+    // own neighbour beyond the edge.
+    bool seam = true;
 };
 
 // A cell of the grid on the sphere of 111,120 m a degree.

@@ -2,9 +2,11 @@
 
 #include "elevation_file.h"
 #include "error.h"
+#include "map_request.h"
 #include "record_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace quorvel {
@@ -23,7 +25,49 @@ std::string angle(int minutes, char positive, char negative, int unsided) {
 
 }  // namespace
 
+namespace {
+
+// A region map's reading is the full resolution's cell under the pixel's centre,
+// whichever level drew it.
+std::optional<SampleReading> readRegionSampleAt(const MapSettings& drawn, const GeoRegion& region, int x, int y) {
+    const int width = drawn.MapWidth, height = mapHeightFor(drawn);
+    if (x < 0 || y < 0 || x >= width || y >= height) return std::nullopt;
+    const GridShape& grid = drawn.Grid;
+    const double longitude = region.west + (x + 0.5) * region.longitudeSpan() / width;
+    const double latitude = region.north - (y + 0.5) * region.latitudeSpan() / height;
+    int column = static_cast<int>(std::floor((longitude - grid.firstLongitude) * grid.cellsPerDegree + 0.5));
+    const int row = static_cast<int>(std::floor((grid.firstLatitude - latitude) * grid.cellsPerDegree + 0.5));
+    if (grid.wraps) column = ((column % grid.columns) + grid.columns) % grid.columns;
+    if (row < 0 || row >= grid.rows || column < 0 || column >= grid.columns) return std::nullopt;
+    try {
+        std::int16_t height = 0;
+        std::optional<std::int16_t> noData;
+        if (drawn.Source) {
+            height = drawn.Source->readBlock(0, row, 1, column, 1).front();
+            noData = drawn.Source->noData();
+        } else {
+            RecordFile file;
+            file.open(drawn.ElevationPath, recordLengthFor(grid));
+            RowBuffer buffer;
+            readRow(file, grid, row + 1, buffer);
+            height = heightAt(buffer, drawn.FileLayout, column);
+        }
+        if (noData && height == *noData) return std::nullopt;
+        const double cellLatitude = grid.firstLatitude - row / grid.cellsPerDegree;
+        double cellLongitude = grid.firstLongitude + column / grid.cellsPerDegree;
+        cellLongitude -= 360.0 * std::floor((cellLongitude + 180.0) / 360.0);
+        return SampleReading{static_cast<int>(std::lround(cellLatitude * 60.0)),
+                             static_cast<int>(std::lround(cellLongitude * 60.0)), height};
+    } catch (const std::exception&) {
+        // A file gone or cut since the drawing: the pointer just shows nothing.
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 std::optional<SampleReading> readSampleAt(const MapSettings& drawn, const MapSampling& sampling, int x, int y) {
+    if (const auto region = mapRegionOf(drawn)) return readRegionSampleAt(drawn, *region, x, y);
     const int plottedWidth = std::min<int>(drawn.MapWidth, static_cast<int>(sampling.cells.size()));
     const int plottedHeight = std::min<int>(mapHeightFor(drawn), static_cast<int>(sampling.rows.size()));
     if (x < 0 || y < 0 || x >= plottedWidth || y >= plottedHeight) return std::nullopt;

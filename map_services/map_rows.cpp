@@ -65,23 +65,13 @@ std::atomic<std::uint64_t> nextMapId{1};
 
 }  // namespace
 
-// What one thread keeps between the rows it colours: the rows of a band come to it in
-// order from the top, so the records of the rows above and below are mostly read already.
+// A thread's working state for the map's pass, made when the thread colours its first
+// row. It is found by a plain pointer and owned by the map: a thread-local object with a
+// destructor would register with the dynamic loader, which waits while GDAL loads.
 struct MapRows::Worker {
-    struct Held {
-        std::size_t row = static_cast<std::size_t>(-1);  // the pass's row whose record this holds
-        RowBuffer record;
-        std::vector<std::int16_t> heights;
-    };
-    std::array<Held, 3> held;
-    std::vector<std::uint32_t> colours;
-    std::optional<ReliefShading> shading;
-    std::vector<std::int16_t> cells;  // a projected row's, a pixel each
-    std::array<std::vector<std::int16_t>, 3> heights;  // above, the row, below, at a projected row's cells
+    explicit Worker(const MapPass& pass) : pass(pass) {}
+    MapPass::Worker pass;
 
-    // This thread's worker for the map, made when the thread colours its first row. It
-    // is found by a plain pointer and owned by the map: a thread-local object with a
-    // destructor would register with the dynamic loader, which waits while GDAL loads.
     static Worker& of(MapRows& map) {
         // In the program's own thread storage (initial-exec): the code is built
         // position-independent for Qt, which would otherwise look the variables up
@@ -90,41 +80,13 @@ struct MapRows::Worker {
         [[gnu::tls_model("initial-exec")]] thread_local Worker* worker = nullptr;
         [[gnu::tls_model("initial-exec")]] thread_local std::uint64_t workerMap = 0;
         if (workerMap != map.id_) {
-            auto made = std::make_unique<Worker>();
-            made->colours.resize(map.projected_ ? static_cast<std::size_t>(map.width_) : map.sampling_.cells.size());
-            if (map.projected_) made->cells.resize(static_cast<std::size_t>(map.width_));
-            if (map.shaded_) made->shading.emplace(map.sampleStep_);
-            for (Held& h : made->held) h.record.values.assign(static_cast<std::size_t>(map.grid_.recordValues), 0);
+            auto made = std::make_unique<Worker>(map.pass_);
             worker = made.get();
             const std::lock_guard guard(map.workersLock_);
             map.workers_.push_back(std::move(made));
             workerMap = map.id_;
         }
         return *worker;
-    }
-
-    Held& read(MapRows& map, std::size_t row) {
-        Held& h = held[row % held.size()];
-        if (h.row == row) return h;
-        h.row = static_cast<std::size_t>(-1);
-        readRow(map.file_, map.grid_, map.sampling_.rows[row].record, h.record);
-        if (map.shaded_) {
-            h.heights.resize(map.run_);
-            heightsAtCells(h.record, map.layout_, map.sampling_.cells, h.heights);
-        }
-        h.row = row;
-        return h;
-    }
-
-    // Picture row y's record, of a projected map's row inside the world.
-    const RowBuffer& readProjected(MapRows& map, int y) {
-        const auto row = static_cast<std::size_t>(y);
-        Held& h = held[row % held.size()];
-        if (h.row == row) return h.record;
-        h.row = static_cast<std::size_t>(-1);
-        readRow(map.file_, map.grid_, map.projectedSampling_.rows()[row].record, h.record);
-        h.row = row;
-        return h.record;
     }
 };
 
@@ -134,34 +96,17 @@ MapRows::MapRows(const MapSettings& settings, const std::vector<std::int16_t>& g
       height_(mapHeightFor(settings)),
       format_(format),
       pixelBytes_(bytesPerPixel(format)),
-      layout_(settings.FileLayout),
-      grid_(settings.Grid),
-      shaded_(settings.ShadedRelief),
-      sampleStep_(settings.SampleStep),
-      projected_(isProjectedMap(settings)),
+      pass_(settings),
       backPixel_(backPixelIn(format)) {
     if (format != PixelFormat::Rgb24 && format != PixelFormat::Bgr24 && format != PixelFormat::Rgba32)
         throw std::invalid_argument("map rows are coloured in 24-bit pixels or with an alpha");
-    // The pass's preparations, in its order.
     try {
-        checkSampleStep(settings);
-        // PROJ loads here, on the thread that made this: a library loaded on another
-        // leaves this one's record of thread-local storage for the sanitizers' leak
-        // check to trip over.
-        if (projected_)
-            projectedSampling_ =
-                projectionFunctions().sampleWorld(projectionOf(settings), width_, height_, settings.Grid);
-        else
-            sampling_.rows = sampledRows(settings);
-        openElevationFile(file_, settings);
-        table_ = mapColourTable(settings);
-        if (!projected_) sampling_.cells = sampledCells(settings);
+        pass_.prepare();
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
         throw MapPassError(e.what());
     }
-    run_ = std::min(static_cast<std::size_t>(std::max(width_, 0)), sampling_.cells.size());
 
     // The grids as Add Grid lays them over the finished map, one after the other, over
     // a projected map in its projection as the window lays them.
@@ -194,12 +139,17 @@ PictureRows MapRows::rows() {
 void MapRows::colour(int y, std::uint8_t* pixels) {
     const auto row = static_cast<std::size_t>(y);
     try {
-        if (projected_)
-            colourProjected(y, pixels);
-        else if (row < sampling_.rows.size())
-            colourSampled(row, pixels);
-        else
+        if (y < pass_.rowCount()) {
+            const MapPass::RowColours colours = pass_.colourRow(Worker::of(*this).pass, y);
+            if (colours.coloured < colours.cells.size()) throw MapPassError(overflowError().what());
+            putColours(colours.colours.data(), colours.coloured, pixels);
+            // In Rgba32 the pixels that show no part of the world are transparent.
+            if (format_ == PixelFormat::Rgba32 && pass_.projected())
+                for (std::size_t x = 0; x < colours.cells.size(); ++x)
+                    if (colours.cells[x] == OutsideWorld) pixels[4 * x + 3] = 0;
+        } else {
             for (int x = 0; x < width_; ++x) putPixel(pixels, x, backPixel_);
+        }
     } catch (const MapPassError&) {
         throw;
     } catch (const std::bad_alloc&) {
@@ -209,61 +159,6 @@ void MapRows::colour(int y, std::uint8_t* pixels) {
     }
     for (std::size_t i = rowDots_[row]; i < rowDots_[row + 1]; ++i) putPixel(pixels, dots_[i].x, dots_[i].pixel);
     countRowDone();
-}
-
-void MapRows::colourSampled(std::size_t row, std::uint8_t* pixels) {
-    Worker& worker = Worker::of(*this);
-    std::optional<RowRelief> relief;
-    const Worker::Held* held;
-    if (shaded_) {
-        // Above, the row, below: the pass has read all three before it colours the row.
-        const PassRowNeighbours around = passRowNeighbours(grid_, sampling_.rows, row);
-        const Worker::Held& above = worker.read(*this, around.above);
-        const Worker::Held& self = worker.read(*this, row);
-        const Worker::Held& below = worker.read(*this, around.below);
-        relief.emplace(RowRelief{*worker.shading,
-                                 {above.heights, self.heights, below.heights, around.recordSpan, sampleStep_,
-                                  around.latitude, metresPerCellOf(grid_)}});
-        held = &self;
-    } else {
-        held = &worker.read(*this, row);
-    }
-    const std::size_t coloured = colourMapRow(*table_, held->record.values, sampling_.cells, worker.colours, relief ? &*relief : nullptr);
-    if (coloured < sampling_.cells.size()) throw MapPassError(overflowError().what());
-
-    putColours(worker.colours.data(), coloured, pixels);
-}
-
-// As the pass's projected rows: the records of the rows above and below are the picture
-// rows next to this one, at the world's top and bottom edge the row itself.
-void MapRows::colourProjected(int y, std::uint8_t* pixels) {
-    Worker& worker = Worker::of(*this);
-    const std::vector<ProjectedRow>& rows = projectedSampling_.rows();
-    const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
-    projectedSampling_.fillRowCells(y, worker.cells);
-    std::optional<RowRelief> relief;
-    const RowBuffer* record = &worker.held[0].record;  // a row beyond the world reads none
-    if (row.record > 0) {
-        record = &worker.readProjected(*this, y);
-        if (shaded_) {
-            const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, worker.cells);
-            const RowBuffer* records[3] = {&worker.readProjected(*this, around.above), record,
-                                            &worker.readProjected(*this, around.below)};
-            for (std::size_t k = 0; k < 3; ++k) {
-                worker.heights[k].resize(around.run.size());
-                heightsAtCells(*records[k], layout_, around.run, worker.heights[k]);
-            }
-            relief.emplace(RowRelief{*worker.shading,
-                                     {worker.heights[0], worker.heights[1], worker.heights[2], around.recordSpan,
-                                      around.cellStep, around.latitude, metresPerCellOf(grid_)}});
-        }
-    }
-    const std::size_t coloured = colourMapRow(*table_, record->values, worker.cells, worker.colours, relief ? &*relief : nullptr);
-    if (coloured < worker.cells.size()) throw MapPassError(overflowError().what());
-    putColours(worker.colours.data(), coloured, pixels);
-    if (format_ == PixelFormat::Rgba32)
-        for (std::size_t x = 0; x < worker.cells.size(); ++x)
-            if (worker.cells[x] == OutsideWorld) pixels[4 * x + 3] = 0;
 }
 
 void MapRows::putColours(const std::uint32_t* colours, std::size_t coloured, std::uint8_t* pixels) const {
@@ -302,15 +197,7 @@ void MapRows::countRowDone() {
     show_(captionAfter(rowsDone_.load(std::memory_order_relaxed)));
 }
 
-// The pass's caption once that many of its rows are done (at least one).
-std::string MapRows::captionAfter(int rowsDone) const {
-    if (projected_) {
-        const int height = static_cast<int>(projectedSampling_.rows().size());
-        return projectedProgressCaption(std::clamp(rowsDone, 1, height) - 1, height);
-    }
-    const auto done = std::clamp(static_cast<std::size_t>(rowsDone), std::size_t{1}, sampling_.rows.size());
-    return progressCaption(sampling_.rows[done - 1].position, grid_);
-}
+std::string MapRows::captionAfter(int rowsDone) const { return pass_.captionAfter(rowsDone); }
 
 void MapRows::showProgress(std::function<void(const std::string&)> show) {
     show_ = std::move(show);

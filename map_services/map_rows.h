@@ -1,10 +1,8 @@
 #pragma once
 
-#include "map_sampling.h"
+#include "map_pass.h"
 #include "map_settings.h"
 #include "picture_rows.h"
-#include "projected_sampling.h"
-#include "record_file.h"
 
 #include <atomic>
 #include <cstddef>
@@ -18,8 +16,6 @@
 
 namespace quorvel {
 
-class ColourTable;
-
 // What stops the drawing of a map's rows: the drawing pass's own error, with the text
 // the window would show for it.
 class MapPassError : public std::runtime_error {
@@ -28,18 +24,13 @@ public:
 };
 
 // The map that the window's Display Map and Add Grid would leave in the picture, as the
-// rows a picture writer takes: each row coloured by itself with the drawing pass's own
-// row function, so that rows can be coloured side by side straight into the file's
-// rows. A row reads its record (and, shaded, the records of the rows above and below,
-// in the order the pass reads them), is coloured and shaded as the pass colours it (an
-// overflowing height stops it, the sample past the picture's right edge included), and
-// then takes the grids' dots that fall on it. A picture row the pass does not reach
-// keeps the picture's back colour. A projected map's row takes its cells from its own
-// latitude, the pixels beyond the world in the back colour, and shades with the rows
-// above and below sampled at its own cells, as the pass does. In Rgba32 the pixels that
-// show no sample (in the back colour) are transparent, the grids' dots opaque wherever
-// they fall. Whatever stops a row comes out as MapPassError, but
-// for memory running out, which comes out as itself.
+// rows a picture writer takes: each row coloured by the window's own pass (MapPass), so
+// that rows can be coloured side by side straight into the file's rows, and then given
+// the grids' dots that fall on it. A picture row the pass does not reach keeps the
+// picture's back colour. In Rgba32 the pixels that show no sample (in the back colour)
+// are transparent, the grids' dots opaque wherever they fall. Whatever stops a row
+// (an overflowing height, the sample past the picture's right edge included) comes out
+// as MapPassError, but for memory running out, which comes out as itself.
 class MapRows {
 public:
     // The pass's preparations, in its order: the sampling, the file opened, the colour
@@ -68,8 +59,6 @@ private:
     struct Worker;
 
     void colour(int y, std::uint8_t* pixels);
-    void colourSampled(std::size_t row, std::uint8_t* pixels);
-    void colourProjected(int y, std::uint8_t* pixels);
     void putColours(const std::uint32_t* colours, std::size_t coloured, std::uint8_t* pixels) const;
     // Pixel x of a row, from a word that holds its bytes as memory does, low byte first.
     void putPixel(std::uint8_t* pixels, int x, std::uint32_t pixel) const;
@@ -80,16 +69,7 @@ private:
     int width_, height_;
     PixelFormat format_;
     std::size_t pixelBytes_;
-    std::int16_t layout_;
-    GridShape grid_;
-    bool shaded_;
-    float sampleStep_;
-    std::size_t run_;  // the samples of a row that show the world once round
-    MapSampling sampling_;
-    bool projected_;
-    ProjectedSampling projectedSampling_;  // a projected map's rows, in place of sampling_
-    RecordFile file_;  // read by record number, which any thread may do at once
-    std::unique_ptr<ColourTable> table_;
+    MapPass pass_;
     std::uint32_t backPixel_;
     std::vector<GridDot> dots_;         // every row's dots, row after row, in the order they were laid
     std::vector<std::size_t> rowDots_;  // where each row's dots start in dots_, and one past the last

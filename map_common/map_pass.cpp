@@ -1,0 +1,211 @@
+#include "map_pass.h"
+
+#include "elevation_colour.h"
+#include "map_request.h"
+#include "map_row_colours.h"
+#include "projection_functions.h"
+#include "render_map.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+MapPass::MapPass(const MapSettings& settings)
+    : settings_(settings),
+      width_(settings.MapWidth),
+      height_(mapHeightFor(settings)),
+      projected_(isProjectedMap(settings)),
+      region_(mapRegionOf(settings)),
+      shadingStep_(settings.SampleStep) {}
+
+MapPass::~MapPass() = default;
+
+void MapPass::prepare() {
+    if (region_) {
+        prepareRegion();
+        return;
+    }
+    checkSampleStep(settings_);
+    // PROJ loads here, on the thread that prepares the pass: a library loaded on another
+    // leaves this one's record of thread-local storage for the sanitizers' leak check to
+    // trip over.
+    if (projected_)
+        projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), width_, height_, settings_.Grid);
+    else
+        sampling_.rows = sampledRows(settings_);
+    openElevationFile(file_, settings_);
+    table_ = mapColourTable(settings_);
+    // Every row of a plain map samples the same cells, so they are worked out once.
+    if (!projected_) sampling_.cells = sampledCells(settings_);
+    // The run is the world once round: the picture's width, the sample past its edge
+    // left out.
+    run_ = std::min(static_cast<std::size_t>(std::max(width_, 0)), sampling_.cells.size());
+}
+
+// A region's block is read whole before a row is coloured: the rows then read memory
+// alone, on any thread, and a grid read through a library is read in one call.
+void MapPass::prepareRegion() {
+    std::unique_ptr<GridSource> etopo5;
+    const GridSource* source = settings_.Source.get();
+    if (!source) {
+        openElevationFile(file_, settings_);
+        etopo5 = etopo5GridSource(settings_, file_);
+        source = etopo5.get();
+    }
+    if (const auto fault = regionFault(*region_, settings_.Grid))
+        throw std::runtime_error("The region cannot be drawn: " + *fault + ".");
+    regionSampling_ = sampleRegion(source->levels(), *region_, width_, height_);
+    block_ = readRegionBlock(*source, regionSampling_);
+    noData_ = source->noData();
+    // The block holds heights as the machine does, whatever the file's layout.
+    settings_.FileLayout = WideRowLayout;
+    table_ = mapColourTable(settings_);
+    shadingStep_ = static_cast<float>(region_->latitudeSpan() / height_ * CellsPerDegree);
+}
+
+int MapPass::rowCount() const noexcept {
+    if (region_) return height_;
+    return projected_ ? static_cast<int>(projectedSampling_.rows().size()) : static_cast<int>(sampling_.rows.size());
+}
+
+MapPass::Worker::Worker(const MapPass& pass) {
+    const std::size_t samples = pass.projected_ ? static_cast<std::size_t>(std::max(pass.width_, 0)) : pass.sampling_.cells.size();
+    colours_.resize(pass.region_ ? static_cast<std::size_t>(std::max(pass.width_, 0)) : samples);
+    if (pass.projected_ || pass.region_) cells_.resize(static_cast<std::size_t>(std::max(pass.width_, 0)));
+    if (pass.settings_.ShadedRelief) shading_.emplace(pass.shadingStep_);
+    for (Held& h : held_) h.record.values.assign(static_cast<std::size_t>(pass.settings_.Grid.recordValues), 0);
+}
+
+const RowBuffer& MapPass::read(Worker& worker, std::size_t row, int record, bool withHeights) const {
+    Worker::Held& h = worker.slot(row);
+    if (h.row == row) return h.record;
+    h.row = static_cast<std::size_t>(-1);
+    readRow(file_, settings_.Grid, record, h.record);
+    if (withHeights) {
+        h.heights.resize(run_);
+        heightsAtCells(h.record, settings_.FileLayout, sampling_.cells, h.heights);
+    }
+    h.row = row;
+    return h.record;
+}
+
+MapPass::RowColours MapPass::colourRow(Worker& worker, int y) const {
+    if (region_) return colourRegion(worker, y);
+    return projected_ ? colourProjected(worker, y) : colourSampled(worker, static_cast<std::size_t>(y));
+}
+
+// With the relief shaded, a row needs the heights of the rows above and below: read in
+// the order above, the row, below, so that a pass down the picture reads each record
+// once, one row ahead of the row it colours.
+MapPass::RowColours MapPass::colourSampled(Worker& worker, std::size_t row) const {
+    const bool shaded = worker.shading_.has_value();
+    const auto recordOf = [&](std::size_t i) { return sampling_.rows[i].record; };
+    std::optional<RowRelief> relief;
+    const RowBuffer* record;
+    if (shaded) {
+        const PassRowNeighbours around = passRowNeighbours(settings_.Grid, sampling_.rows, row);
+        read(worker, around.above, recordOf(around.above), true);
+        record = &read(worker, row, recordOf(row), true);
+        read(worker, around.below, recordOf(around.below), true);
+        relief.emplace(RowRelief{*worker.shading_,
+                                 {worker.slot(around.above).heights, worker.slot(row).heights,
+                                  worker.slot(around.below).heights, around.recordSpan, settings_.SampleStep,
+                                  around.latitude, metresPerCellOf(settings_.Grid)}});
+    } else {
+        record = &read(worker, row, recordOf(row), false);
+    }
+    const std::size_t coloured =
+        colourMapRow(*table_, record->values, sampling_.cells, worker.colours_, relief ? &*relief : nullptr);
+    return {worker.colours_, sampling_.cells, record->values, settings_.FileLayout, coloured};
+}
+
+// A projected row takes its cells from its own latitude; the records of the rows above
+// and below are the picture rows next to it, at the world's top and bottom edge the row
+// itself. A row wholly beyond the world reads none.
+MapPass::RowColours MapPass::colourProjected(Worker& worker, int y) const {
+    const std::vector<ProjectedRow>& rows = projectedSampling_.rows();
+    const ProjectedRow& row = rows[static_cast<std::size_t>(y)];
+    const auto readPicture = [&](int at) -> const RowBuffer& {
+        return read(worker, static_cast<std::size_t>(at), rows[static_cast<std::size_t>(at)].record, false);
+    };
+    projectedSampling_.fillRowCells(y, worker.cells_);
+    std::optional<RowRelief> relief;
+    const RowBuffer* record = &worker.held_[0].record;
+    if (row.record > 0) {
+        if (worker.shading_) {
+            const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, worker.cells_);
+            const RowBuffer* records[3] = {&readPicture(around.above), &readPicture(y), &readPicture(around.below)};
+            record = records[1];
+            for (std::size_t k = 0; k < 3; ++k) {
+                worker.heights_[k].resize(around.run.size());
+                heightsAtCells(*records[k], settings_.FileLayout, around.run, worker.heights_[k]);
+            }
+            relief.emplace(RowRelief{*worker.shading_,
+                                     {worker.heights_[0], worker.heights_[1], worker.heights_[2], around.recordSpan,
+                                      around.cellStep, around.latitude, metresPerCellOf(settings_.Grid)}});
+        } else {
+            record = &readPicture(y);
+        }
+    }
+    const std::size_t coloured =
+        colourMapRow(*table_, record->values, worker.cells_, worker.colours_, relief ? &*relief : nullptr);
+    return {worker.colours_, worker.cells_, record->values, settings_.FileLayout, coloured};
+}
+
+// A region's row: its cells from the block row of its latitude, those beyond the grid
+// or without data in the back colour; shaded with the picture rows above and below at
+// the same cells, at the region's top and bottom edge the row itself.
+MapPass::RowColours MapPass::colourRegion(Worker& worker, int y) const {
+    const RegionSampling& s = regionSampling_;
+    const int r = s.rows[static_cast<std::size_t>(y)];
+    std::span<std::int16_t> cells = worker.cells_;
+    std::span<const std::int16_t> values;
+    if (r < 0) {
+        std::fill(cells.begin(), cells.end(), OutsideWorld);
+    } else {
+        values = blockRow(r);
+        std::copy(s.columns.begin(), s.columns.end(), cells.begin());
+        if (noData_)
+            for (std::int16_t& cell : cells)
+                if (cell != OutsideWorld && values[static_cast<std::size_t>(cell)] == *noData_) cell = OutsideWorld;
+    }
+    std::optional<RowRelief> relief;
+    if (r >= 0 && worker.shading_) {
+        const auto inGrid = [&](int at) { return at >= 0 && at < height_ && s.rows[static_cast<std::size_t>(at)] >= 0; };
+        const int above = inGrid(y - 1) ? y - 1 : y, below = inGrid(y + 1) ? y + 1 : y;
+        const int rowAbove = s.rows[static_cast<std::size_t>(above)], rowBelow = s.rows[static_cast<std::size_t>(below)];
+        const std::span<const std::int16_t> around[3] = {blockRow(rowAbove), values, blockRow(rowBelow)};
+        worker.run_.clear();
+        for (std::int16_t cell : cells)
+            if (cell != OutsideWorld) worker.run_.push_back(cell);
+        for (std::size_t k = 0; k < 3; ++k) worker.heights_[k].resize(worker.run_.size());
+        for (std::size_t i = 0; i < worker.run_.size(); ++i) {
+            const auto cell = static_cast<std::size_t>(worker.run_[i]);
+            const std::int16_t here = values[cell];
+            worker.heights_[1][i] = here;
+            // A neighbour without data stands level with the pixel.
+            for (std::size_t k : {std::size_t{0}, std::size_t{2}}) {
+                const std::int16_t h = around[k][cell];
+                worker.heights_[k][i] = noData_ && h == *noData_ ? here : h;
+            }
+        }
+        const bool roundTheGlobe = s.grid.wraps && s.region.longitudeSpan() >= 360.0;
+        relief.emplace(RowRelief{*worker.shading_,
+                                 {worker.heights_[0], worker.heights_[1], worker.heights_[2],
+                                  static_cast<float>(rowBelow - rowAbove), s.columnStep,
+                                  static_cast<float>(s.latitudeAt(y)), metresPerCellOf(s.grid), roundTheGlobe}});
+    }
+    const std::size_t coloured = colourMapRow(*table_, values, cells, worker.colours_, relief ? &*relief : nullptr);
+    return {worker.colours_, cells, values, WideRowLayout, coloured};
+}
+
+std::string MapPass::captionAfter(int rowsDone) const {
+    if (projected_ || region_) {
+        const int height = rowCount();
+        return projectedProgressCaption(std::clamp(rowsDone, 1, height) - 1, height);
+    }
+    const auto done = std::clamp(static_cast<std::size_t>(std::max(rowsDone, 1)), std::size_t{1}, sampling_.rows.size());
+    return progressCaption(sampling_.rows[done - 1].position, settings_.Grid);
+}
+
+}  // namespace quorvel
