@@ -1,5 +1,7 @@
 #include "map_zoom.h"
 
+#include "region_sampling.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -27,7 +29,7 @@ GeoRegion settled(GeoRegion region, const GridShape& grid, double centreLongitud
     if (!grid.wraps) return region;
     const double span = region.longitudeSpan();
     if (span >= 360.0 - DegreeTolerance) {
-        const GeoRegion whole = wholeGridRegion(grid, centreLongitude);
+        const GeoRegion whole = gridRegionOf(grid, centreLongitude);
         region.west = whole.west;
         region.east = whole.east;
         return region;
@@ -64,7 +66,7 @@ void keepWithinPoles(GeoRegion& region) {
 
 // On a grid that does not wrap: the region moved so that its middle lies over the grid.
 GeoRegion middleOverGrid(GeoRegion region, const GridShape& grid) {
-    const GeoRegion whole = wholeGridRegion(grid, 0.0);
+    const GeoRegion whole = gridRegionOf(grid, 0.0);
     region = nearestTurn(region, whole);
     const double span = region.longitudeSpan();
     const double middle = std::clamp(region.west + span / 2.0, whole.west, whole.east);
@@ -101,16 +103,6 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
-GeoRegion wholeGridRegion(const GridShape& grid, double centreLongitude) {
-    if (grid.wraps) return {centreLongitude - 180.0, centreLongitude + 180.0, -90.0, 90.0};
-    const double cell = 1.0 / grid.cellsPerDegree;
-    const double margin = grid.registration == GridRegistration::CellCentred ? cell / 2.0 : 0.0;
-    const double west = grid.firstLongitude - margin;
-    const double north = grid.firstLatitude + margin;
-    return {west, grid.firstLongitude + (grid.columns - 1) * cell + margin,
-            grid.firstLatitude - (grid.rows - 1) * cell - margin, north};
-}
-
 GeoPoint regionPointAt(const GeoRegion& region, int width, int height, double x, double y) {
     return {region.west + x * region.longitudeSpan() / width, region.north - y * region.latitudeSpan() / height};
 }
@@ -123,7 +115,7 @@ GeoRegion zoomedIn(const GeoRegion& region, GeoPoint centre, const GridShape& gr
 }
 
 std::optional<GeoRegion> zoomedOut(const GeoRegion& region, const GridShape& grid, double centreLongitude) {
-    const GeoRegion whole = wholeGridRegion(grid, centreLongitude);
+    const GeoRegion whole = gridRegionOf(grid, centreLongitude);
     const double width = std::min(region.longitudeSpan() * 2.0, whole.longitudeSpan());
     const double height = std::min(region.latitudeSpan() * 2.0, whole.latitudeSpan());
     if (width >= whole.longitudeSpan() - DegreeTolerance && height >= whole.latitudeSpan() - DegreeTolerance)
@@ -207,8 +199,7 @@ RegionReading regionFromTexts(std::string_view west, std::string_view east, std:
         values[i] = *value;
     }
     const GeoRegion region{values[0], values[1], values[2], values[3]};
-    std::string problem = regionProblem(region, grid);
-    if (!problem.empty()) return {std::nullopt, std::move(problem)};
+    if (std::optional<std::string> fault = regionFault(region, grid)) return {std::nullopt, std::move(*fault)};
     return {region, {}};
 }
 
@@ -223,28 +214,6 @@ RegionReading regionFromText(std::string_view text, const GridShape& grid) {
     if (parts.size() != 4)
         return {std::nullopt, "\"" + std::string(text) + "\" is not four edges, west/east/south/north"};
     return regionFromTexts(parts[0], parts[1], parts[2], parts[3], grid);
-}
-
-std::string regionProblem(const GeoRegion& region, const GridShape& grid) {
-    for (double edge : {region.west, region.east, region.south, region.north})
-        if (!std::isfinite(edge)) return "its edges are not all numbers";
-    if (region.south < -90.0 || region.north > 90.0) return "its latitudes are not within -90 to 90";
-    if (region.south >= region.north) return "its south edge is not below its north edge";
-    if (std::fabs(region.west) > 360.0 || std::fabs(region.east) > 360.0)
-        return "its longitudes are not within -360 to 360";
-    if (region.east - region.west > 360.0) return "it goes more than once round the globe";
-    if (region.west == region.east) return "its west and east edges are the same";
-    // West above east runs east across the antimeridian, as GMT's -R takes it; such a
-    // region is checked against the grid like any other.
-    const GeoRegion whole = wholeGridRegion(grid, 0.0);
-    const bool latitudes = region.south < whole.north && region.north > whole.south;
-    bool longitudes = grid.wraps;
-    for (int turn = -2; turn <= 2 && !longitudes; ++turn) {
-        const double west = region.west + 360.0 * turn;
-        longitudes = west < whole.east && west + region.longitudeSpan() > whole.west;
-    }
-    if (!latitudes || !longitudes) return "it lies wholly outside the grid";
-    return {};
 }
 
 }  // namespace quorvel

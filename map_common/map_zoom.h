@@ -11,6 +11,7 @@ namespace quorvel {
 
 // The region arithmetic of zooming and panning a map, the same for the window and any
 // other front end: pure functions of the region, the grid's shape and the map's centre.
+// The whole grid is gridRegionOf's (region_sampling.h).
 // On a grid that wraps, a region is kept with its longitudes in -180 .. 180 (west above
 // east where it crosses the antimeridian), except a region once round the globe, which
 // runs from the centre's opposite meridian to the same meridian a turn on.
@@ -19,11 +20,6 @@ struct GeoPoint {
     double longitude = 0.0;
     double latitude = 0.0;
 };
-
-// What the grid covers: on a grid that wraps, once round the globe about the centre and
-// pole to pole; otherwise its values' extent, half a cell beyond the first and last
-// values of a cell-centred grid.
-GeoRegion wholeGridRegion(const GridShape& grid, double centreLongitude);
 
 // The place at the pixel position (x, y) of a map of the region that is width x height
 // pixels, pixel centres lying at whole numbers plus a half.
@@ -52,13 +48,9 @@ struct RegionReading {
 // the hemisphere's letter ("12.5W", "40N"). The letters allowed are those of the edge:
 // east and west for a longitude, north and south for a latitude.
 std::optional<double> degreesFromText(std::string_view text, bool latitude);
-// The four edges typed one by one, checked against the grid.
+// The four edges typed one by one, checked against the grid as regionFault checks them.
 RegionReading regionFromTexts(std::string_view west, std::string_view east, std::string_view south,
                               std::string_view north, const GridShape& grid);
 // "W/E/S/N", as GMT's -R takes it, checked against the grid.
 RegionReading regionFromText(std::string_view text, const GridShape& grid);
-// Why the region cannot be drawn from the grid, or empty when it can: south not below
-// north, beyond a pole, more than once round the globe, or wholly outside the grid.
-std::string regionProblem(const GeoRegion& region, const GridShape& grid);
-
 }  // namespace quorvel

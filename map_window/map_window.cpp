@@ -24,6 +24,7 @@
 #include "qt_paths.h"
 #include "record_file.h"
 #include "region_dialog.h"
+#include "region_sampling.h"
 #include "rounding.h"
 #include "save_map_command.h"
 #include "screen_fit.h"
@@ -695,7 +696,7 @@ bool MapWindow::regionCommandsReachable() const {
 
 GeoRegion MapWindow::shownRegion() const {
     const std::optional<GeoRegion>& region = pendingRegion_ ? *pendingRegion_ : settings_.Region;
-    return region ? *region : wholeGridRegion(settings_.Grid, settings_.CentreLongitude);
+    return region ? *region : gridRegionOf(settings_.Grid, settings_.CentreLongitude);
 }
 
 std::string MapWindow::regionSizeProblem(const GeoRegion& region) const {

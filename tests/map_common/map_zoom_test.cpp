@@ -1,5 +1,6 @@
 #include "grid_geometry.h"
 #include "map_zoom.h"
+#include "region_sampling.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,16 @@
 namespace quorvel {
 namespace {
 
-constexpr GridShape World = etopo5Shape(WideRowLayout);
+// A one-degree grid of cell-centred values once round the globe.
+constexpr GridShape World{.columns = 360,
+                          .rows = 180,
+                          .recordValues = 360,
+                          .firstLongitude = -179.5,
+                          .firstLatitude = 89.5,
+                          .cellsPerDegree = 1,
+                          .registration = GridRegistration::CellCentred,
+                          .wraps = true,
+                          .layout = WideRowLayout};
 
 // A quarter-degree grid of cell-centred values over 5E..15E, 45N..50N.
 constexpr GridShape Regional{.columns = 40,
@@ -27,16 +37,6 @@ void expectRegion(const GeoRegion& expected, const GeoRegion& actual) {
     EXPECT_NEAR(expected.east, actual.east, 1e-9);
     EXPECT_NEAR(expected.south, actual.south, 1e-9);
     EXPECT_NEAR(expected.north, actual.north, 1e-9);
-}
-
-TEST(MapZoom, WholeGrid) {
-    expectRegion({0, 360, -90, 90}, wholeGridRegion(World, 180.0));
-    expectRegion({-170, 190, -90, 90}, wholeGridRegion(World, 10.0));
-    // The outer edges of a cell-centred grid lie half a cell beyond its values.
-    expectRegion({5, 15, 45, 50}, wholeGridRegion(Regional, 180.0));
-    GridShape lines = Regional;
-    lines.registration = GridRegistration::GridLines;
-    expectRegion({5.125, 14.875, 45.125, 49.875}, wholeGridRegion(lines, 0.0));
 }
 
 TEST(MapZoom, PointUnderPixel) {
@@ -103,7 +103,7 @@ TEST(MapZoom, ZoomOutStopsAtTheWholeGrid) {
 }
 
 TEST(MapZoom, ZoomInThenOutComesBack) {
-    GeoRegion region = wholeGridRegion(World, 180.0);
+    GeoRegion region = gridRegionOf(World, 180.0);
     region = zoomedIn(region, {30, 10}, World);
     region = zoomedIn(region, {35, 12}, World);
     const std::optional<GeoRegion> once = zoomedOut(region, World, 180.0);
@@ -167,11 +167,11 @@ TEST(MapZoom, RegionsRead) {
         {"10W/5E/20S/30N", &World, GeoRegion{-10, 5, -20, 30}, ""},
         {"170/-170/-10/10", &World, GeoRegion{170, -170, -10, 10}, ""},
         {"0/360/-90/90", &World, GeoRegion{0, 360, -90, 90}, ""},
-        {"10/20/50/40", &World, std::nullopt, "its south edge is not below its north edge"},
-        {"10/20/40/40", &World, std::nullopt, "its south edge is not below its north edge"},
-        {"10/20/-95/40", &World, std::nullopt, "its latitudes are not within -90 to 90"},
-        {"10/10/0/10", &World, std::nullopt, "its west and east edges are the same"},
-        {"-180/200/0/10", &World, std::nullopt, "it goes more than once round the globe"},
+        {"10/20/50/40", &World, std::nullopt, "its south must lie below its north"},
+        {"10/20/40/40", &World, std::nullopt, "its south must lie below its north"},
+        {"10/20/-95/40", &World, std::nullopt, "its latitudes must lie from -90 to 90"},
+        {"10/10/0/10", &World, std::nullopt, "its west and east must differ"},
+        {"-180/200/0/10", &World, std::nullopt, "it spans more than a turn of the globe"},
         {"ten/20/0/10", &World, std::nullopt, "its west edge \"ten\" is not a number of degrees"},
         {"10/20/0/1e1", &World, std::nullopt, "its north edge \"1e1\" is not a number of degrees"},
         {"10/20/nan/10", &World, std::nullopt, "its south edge \"nan\" is not a number of degrees"},
@@ -181,10 +181,9 @@ TEST(MapZoom, RegionsRead) {
         {"8/12/44/46", &Regional, GeoRegion{8, 12, 44, 46}, ""},
         {"20/30/44/46", &Regional, std::nullopt, "it lies wholly outside the grid"},
         {"8/12/30/45", &Regional, std::nullopt, "it lies wholly outside the grid"},
-        {"365/370/44/46", &Regional, std::nullopt, "its longitudes are not within -360 to 360"},
-        {"-350/-346/44/46", &Regional, GeoRegion{-350, -346, 44, 46}, ""},
-        {"170/10/44/46", &Regional, GeoRegion{170, 10, 44, 46}, ""},
-        {"170/-170/44/46", &Regional, std::nullopt, "it lies wholly outside the grid"},
+        {"365/370/44/46", &Regional, std::nullopt, "its longitudes must lie from -360 to 360"},
+        {"170/10/44/46", &Regional, std::nullopt,
+         "it crosses the antimeridian, which a grid that does not go round the globe cannot"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
