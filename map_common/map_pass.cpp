@@ -25,7 +25,11 @@ void MapPass::prepare() {
         prepareRegion();
         return;
     }
-    checkSampleStep(settings_);
+    if (settings_.Source) {
+        prepareSourceWorld();
+    } else {
+        checkSampleStep(settings_);
+    }
     // PROJ loads here, on the thread that prepares the pass: a library loaded on another
     // leaves this one's record of thread-local storage for the sanitizers' leak check to
     // trip over.
@@ -33,13 +37,32 @@ void MapPass::prepare() {
         projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), width_, height_, settings_.Grid);
     else
         sampling_.rows = sampledRows(settings_);
-    openElevationFile(file_, settings_);
+    if (!settings_.Source) openElevationFile(file_, settings_);
     table_ = mapColourTable(settings_);
     // Every row of a plain map samples the same cells, so they are worked out once.
     if (!projected_) sampling_.cells = sampledCells(settings_);
     // The run is the world once round: the picture's width, the sample past its edge
     // left out.
     run_ = std::min(static_cast<std::size_t>(std::max(width_, 0)), sampling_.cells.size());
+}
+
+// A projected world of a grid read through a library: the level that suits the map's
+// pixels along the equator, read whole; its rows are then the records the pass reads.
+void MapPass::prepareSourceWorld() {
+    const GridSource& source = *settings_.Source;
+    if (!settings_.Grid.wraps)
+        throw std::runtime_error(source.path().filename().string() +
+                                 " covers part of the globe only: a world projection needs a grid of the whole globe; "
+                                 "draw a region of it instead.");
+    const std::vector<GridShape>& levels = source.levels();
+    const int level = levelForPixel(levels, 360.0 / std::max(width_, 1));
+    const GridShape& shape = levels[static_cast<std::size_t>(level)];
+    block_ = source.readBlock(level, 0, shape.rows, 0, shape.columns);
+    settings_.Grid = shape;
+    settings_.Grid.recordValues = shape.columns;
+    blockColumns_ = shape.columns;
+    noData_ = source.noData();
+    shadingStep_ = static_cast<float>(360.0 * CellsPerDegree / std::max(width_, 1));
 }
 
 // A region's block is read whole before a row is coloured: the rows then read memory
@@ -56,6 +79,7 @@ void MapPass::prepareRegion() {
         throw std::runtime_error("The region cannot be drawn: " + *fault + ".");
     regionSampling_ = sampleRegion(source->levels(), *region_, width_, height_);
     block_ = readRegionBlock(*source, regionSampling_);
+    blockColumns_ = regionSampling_.blockColumns;
     noData_ = source->noData();
     // The block holds heights as the machine does, whatever the file's layout.
     settings_.FileLayout = WideRowLayout;
@@ -80,7 +104,12 @@ const RowBuffer& MapPass::read(Worker& worker, std::size_t row, int record, bool
     Worker::Held& h = worker.slot(row);
     if (h.row == row) return h.record;
     h.row = static_cast<std::size_t>(-1);
-    readRow(file_, settings_.Grid, record, h.record);
+    if (settings_.Source) {
+        const auto values = blockRow(record - 1);
+        h.record.values.assign(values.begin(), values.end());
+    } else {
+        readRow(file_, settings_.Grid, record, h.record);
+    }
     if (withHeights) {
         h.heights.resize(run_);
         heightsAtCells(h.record, settings_.FileLayout, sampling_.cells, h.heights);
@@ -168,6 +197,34 @@ MapPass::RowColours MapPass::colourRegion(Worker& worker, int y) const {
         if (noData_)
             for (std::int16_t& cell : cells)
                 if (cell != OutsideWorld && values[static_cast<std::size_t>(cell)] == *noData_) cell = OutsideWorld;
+    }
+    // A map finer than its grid shades the cells, each lit by its own neighbours in the
+    // grid, and each pixel takes its cell's light: neighbouring pixels on one cell would
+    // make the ground flat within a cell and steep at its edges.
+    if (r >= 0 && worker.shading_ && (s.columnStep < 1.0f || s.rowStep < 1.0f)) {
+        const std::size_t coloured = colourMapRow(*table_, values, cells, worker.colours_, nullptr);
+        if (worker.litRow_ != r) {
+            const int above = std::max(r - 1, 0), below = std::min(r + 1, s.blockRows - 1);
+            const std::span<const std::int16_t> rows[3] = {blockRow(above), values, blockRow(below)};
+            for (std::size_t k = 0; k < 3; ++k) {
+                worker.heights_[k].assign(rows[k].begin(), rows[k].end());
+                if (noData_)
+                    for (std::size_t c = 0; c < values.size(); ++c)
+                        if (worker.heights_[k][c] == *noData_) worker.heights_[k][c] = values[c];
+            }
+            worker.lit_.resize(values.size());
+            const double latitude = s.grid.firstLatitude - (s.firstRow + r) / s.grid.cellsPerDegree;
+            const bool roundTheGlobe = s.grid.wraps && s.blockColumns == s.grid.columns;
+            worker.shading_->lightnessOfRow({worker.heights_[0], worker.heights_[1], worker.heights_[2],
+                                             static_cast<float>(below - above), 1.0f, static_cast<float>(latitude),
+                                             metresPerCellOf(s.grid), roundTheGlobe},
+                                            worker.lit_);
+            worker.litRow_ = r;
+        }
+        for (std::size_t x = 0; x < coloured; ++x)
+            if (cells[x] != OutsideWorld)
+                worker.colours_[x] = shadedColour(worker.colours_[x], worker.lit_[static_cast<std::size_t>(cells[x])]);
+        return {worker.colours_, cells, values, WideRowLayout, coloured};
     }
     std::optional<RowRelief> relief;
     if (r >= 0 && worker.shading_) {

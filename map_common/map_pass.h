@@ -73,6 +73,8 @@ public:
         std::vector<std::int16_t> cells_;                   // a projected row's, a pixel each
         std::array<std::vector<std::int16_t>, 3> heights_;  // above, the row, below, at a projected row's cells
         std::vector<std::int16_t> run_;                     // a region row's cells that show the grid
+        int litRow_ = -1;             // the block row whose cells' lightness lit_ holds
+        std::vector<float> lit_;
     };
 
     // One row's colours: a sample each of cells (which the row read from values, as
@@ -94,13 +96,14 @@ public:
 
 private:
     void prepareRegion();
+    void prepareSourceWorld();
     const RowBuffer& read(Worker& worker, std::size_t row, int record, bool withHeights) const;
     RowColours colourSampled(Worker& worker, std::size_t row) const;
     RowColours colourProjected(Worker& worker, int y) const;
     RowColours colourRegion(Worker& worker, int y) const;
     std::span<const std::int16_t> blockRow(int row) const {
-        return {block_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(regionSampling_.blockColumns),
-                static_cast<std::size_t>(regionSampling_.blockColumns)};
+        return {block_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(blockColumns_),
+                static_cast<std::size_t>(blockColumns_)};
     }
 
     MapSettings settings_;
@@ -108,7 +111,8 @@ private:
     bool projected_;
     std::optional<GeoRegion> region_;
     RegionSampling regionSampling_;
-    std::vector<std::int16_t> block_;  // a region's cells, row after row, in metres
+    std::vector<std::int16_t> block_;  // a region's cells, or a level's, row after row, in metres
+    int blockColumns_ = 0;
     std::optional<std::int16_t> noData_;
     float shadingStep_;  // the map's samples apart, in cells of 5 arc-minutes, for the shading's exaggeration
     std::size_t run_ = 0;  // the samples of a plain row that show the world once round

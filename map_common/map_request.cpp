@@ -1,6 +1,7 @@
 #include "map_request.h"
 
 #include "elevation_file.h"
+#include "folder_listing.h"
 
 namespace quorvel {
 
@@ -16,6 +17,7 @@ MapSettings settingsFor(const MapRequest& request) {
     MapSettings settings;
     const auto choice = chooseElevationFile({request.elevationFile.filename().string()});
     applyElevationFile(settings, *choice, request.elevationFile.parent_path());
+    if (request.source) applyGridSource(settings, request.source);
     chooseMapWidth(settings, request.sizeEntry);
     chooseSampleStep(settings);
     chooseCentreMeridian(settings, request.meridianMode);
@@ -23,7 +25,24 @@ MapSettings settingsFor(const MapRequest& request) {
     settings.Projection = request.projection;
     settings.ColourScheme = request.colourScheme;
     settings.ShadedRelief = request.shadedRelief;
+    settings.Region = request.region;
+    if (request.width) {
+        settings.MapWidth = static_cast<std::int16_t>(*request.width);
+        chooseSampleStep(settings);
+    }
+    settings.MapHeight = request.height;
+    // A plate carree world of a height of its own is sampled as the region of the whole world.
+    if (request.height && !settings.Region && !isProjectedMap(settings))
+        settings.Region = gridRegionOf(settings.Grid, settings.CentreLongitude);
     return settings;
+}
+
+void applyGridSource(MapSettings& settings, std::shared_ptr<const GridSource> source) {
+    settings.ElevationPath = source->path();
+    settings.ElevationFile = toLowerAscii(source->path().filename().string());
+    settings.Grid = source->levels().front();
+    settings.FileLayout = WideRowLayout;
+    settings.Source = std::move(source);
 }
 
 void chooseCentreMeridian(MapSettings& settings, std::int16_t entry) {

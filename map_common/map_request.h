@@ -26,6 +26,14 @@ struct MapRequest {
     // The centre longitude given as a number, in place of the meridian entry's.
     std::optional<double> centreLongitude = std::nullopt;
     std::filesystem::path colourTable{};  // empty: colourScheme colours the map
+    // A part of the globe in place of the whole world, and a width (and height) in
+    // pixels in place of the size entry's.
+    std::optional<GeoRegion> region = std::nullopt;
+    std::optional<int> width = std::nullopt;
+    std::optional<int> height = std::nullopt;
+    // The grid, when elevationFile is read through a raster library (opened by the
+    // caller, who has the library); null for the ETOPO5 file.
+    std::shared_ptr<const GridSource> source = nullptr;
 };
 
 // The Map Size command's two settings, as separate steps so that the window can lay
@@ -53,6 +61,14 @@ inline bool isProjectedMap(const MapSettings& settings) {
 // request's choices: the start-up's file rule, then Map Size, World Map Type, Colour
 // Scheme and Shaded Relief.
 MapSettings settingsFor(const MapRequest& request);
+
+// Makes the settings draw a grid read through a raster library: its full resolution's
+// shape, its file's name and path; the heights it gives are held as the machine holds them.
+void applyGridSource(MapSettings& settings, std::shared_ptr<const GridSource> source);
+
+// The sizes a map may be given in pixels, either way.
+inline constexpr int SmallestMapSide = 16;
+inline constexpr int LargestMapSide = 16384;
 
 // The index of the Map Size entry of that width, or -1.
 std::int16_t sizeEntryOfWidth(std::int16_t width);

@@ -204,6 +204,12 @@ void ReliefShading::shadeRow(const ReliefRow& row, std::span<std::uint32_t> colo
     shadeRun(colours.data(), east_.data(), n);
 }
 
+void ReliefShading::lightnessOfRow(const ReliefRow& row, std::span<float> lightness) {
+    north_.resize(lightness.size());
+    reliefSlopes(row, lightness, north_);
+    lightnessOfRun(lightness.data(), north_.data(), lightness.size(), exaggeration_);
+}
+
 float multidirectionalLight(float p, float q) {
     const Light light = lightOf(p, q);
     return light.sloping ? light.weighted / light.weights : 1.0f;

@@ -60,6 +60,10 @@ public:
     // colours has one value per pixel of the run.
     void shadeRow(const ReliefRow& row, std::span<std::uint32_t> colours);
 
+    // The lightness factor of every pixel of the run, as shadeRow would apply it: for a
+    // map finer than its grid, whose pixels take the lightness of the cell under them.
+    void lightnessOfRow(const ReliefRow& row, std::span<float> lightness);
+
     // How much the heights are exaggerated before the light falls on them.
     float exaggeration() const noexcept { return exaggeration_; }
 

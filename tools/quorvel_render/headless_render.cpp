@@ -4,6 +4,7 @@
 #include "colour_table_colours.h"
 #include "command_line.h"
 #include "decimal_text.h"
+#include "elevation_file.h"
 #include "geo_functions.h"
 #include "geographic_system.h"
 #include "geotiff_functions.h"
@@ -12,6 +13,7 @@
 #include "map_rows.h"
 #include "png_writer.h"
 #include "projection_functions.h"
+#include "region_sampling.h"
 #include "regular_file.h"
 #include "replacing_file.h"
 #include "terminal_progress.h"
@@ -120,7 +122,16 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                 throw FileError(failure.cause(), failure.what(), file);
             }
         }
-        MapSettings settings = settingsFor(options.map);
+        MapRequest request = options.map;
+        if (!readsAsEtopo5File(request.elevationFile)) {
+            // Any other grid through GDAL, centred on Greenwich unless asked otherwise.
+            request.source = geoFunctions().openGrid(request.elevationFile);
+            if (!options.centreGiven) request.centreLongitude = 0.0;
+        }
+        MapSettings settings = settingsFor(request);
+        if (settings.Region)
+            if (const auto fault = regionFault(*settings.Region, settings.Grid))
+                return refuseCommandLine(RenderProgramName, "bad --region: " + *fault, usageLine(), err);
         // A table file's colours are made before the rows (a millisecond, and the grid's
         // extremes when the table depends on them).
         if (!options.map.colourTable.empty())

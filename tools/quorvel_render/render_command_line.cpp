@@ -3,11 +3,17 @@
 #include "centre_longitude_text.h"
 #include "command_line.h"
 #include "map_choices.h"
+#include "grid_geometry.h"
 #include "qt_paths.h"
+#include "region_sampling.h"
 
 #include <QCommandLineParser>
 
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 namespace quorvel {
 
@@ -58,6 +64,45 @@ CommandLine usageError(std::string message) {
     return result;
 }
 
+// "W" or "WxH", whole numbers within the sides a map may have; the height none for "W".
+std::optional<std::pair<int, std::optional<int>>> mapSizeFromText(const std::string& text) {
+    const auto side = [](std::string_view digits) -> std::optional<int> {
+        if (digits.empty() || digits.size() > 5) return std::nullopt;
+        int value = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        if (value < SmallestMapSide || value > LargestMapSide) return std::nullopt;
+        return value;
+    };
+    const std::string_view all(text);
+    const std::size_t by = all.find('x');
+    const auto width = side(all.substr(0, by));
+    if (!width) return std::nullopt;
+    if (by == std::string_view::npos) return std::pair{*width, std::optional<int>{}};
+    const auto height = side(all.substr(by + 1));
+    if (!height) return std::nullopt;
+    return std::pair{*width, std::optional<int>{*height}};
+}
+
+// "W/E/S/N": four decimal numbers, read whatever the locale.
+std::optional<GeoRegion> regionFromText(const std::string& text) {
+    double v[4];
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t end = i < 3 ? text.find('/', at) : text.size();
+        if (end == std::string::npos) return std::nullopt;
+        const std::string part = text.substr(at, end - at);
+        const char* first = part.data();
+        const auto [stop, error] = std::from_chars(first, first + part.size(), v[i]);
+        if (part.empty() || error != std::errc() || stop != first + part.size() || !std::isfinite(v[i]))
+            return std::nullopt;
+        at = end + 1;
+    }
+    return GeoRegion{v[0], v[1], v[2], v[3]};
+}
+
 std::string helpText(const QCommandLineParser& parser) {
     // Qt's own text starts with its generic usage line; ours names every option.
     QString options = parser.helpText();
@@ -69,7 +114,7 @@ std::string helpText(const QCommandLineParser& parser) {
 
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
-           "] [--projection NAME] [--centre LONGITUDE] [--scheme " + schemeChoice(StartColourScheme)->name +
+           "|W|WxH] [--region W/E/S/N] [--projection NAME] [--centre LONGITUDE] [--scheme " + schemeChoice(StartColourScheme)->name +
            " | --" + ColourTableCommand.name + " FILE|NAME] [--" + ShadedReliefSwitch.name + "] [--grid " +
            names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
 }
@@ -77,7 +122,7 @@ std::string usageLine() {
 CommandLine parseCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Draws the relief map of an ETOPO5 elevation file without a display."));
+        QStringLiteral("Draws the relief map of an elevation grid without a display."));
     // Not Qt's own help option, which adds a --help-all about Qt's options that a program
     // without a display has no use for.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Displays this help."));
@@ -86,8 +131,17 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption size(
         QStringLiteral("size"),
         QString::fromStdString("Map size in pixels: " + names(MapSizes, ", ") + " (default " +
-                               MapSizes[StartMapSize].name + ")."),
+                               MapSizes[StartMapSize].name + "); or any width W, the height following the map's "
+                               "aspect, or W x H, each from " + std::to_string(SmallestMapSide) + " to " +
+                               std::to_string(LargestMapSide) + "."),
         QStringLiteral("WxH"));
+    const QCommandLineOption region(
+        QStringLiteral("region"),
+        QStringLiteral("Draws that part of the globe, west/east/south/north in degrees (as GMT's -R; "
+                       "west beyond east crosses the antimeridian), in the equidistant cylindrical "
+                       "projection true to scale at its middle latitude, from the grid's level that "
+                       "suits the map's pixels."),
+        QStringLiteral("W/E/S/N"));
     const QCommandLineOption projection(
         QStringLiteral("projection"),
         QString::fromStdString("Projection of the world map: " + alternatives(WorldProjections, 0, " (default)") + "."),
@@ -128,10 +182,12 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        "beside a .bmp or .png picture, so that GIS tools place it. They describe "
                        "where the map's samples lie; the map is sampled, not resampled, so a pixel "
                        "may lie up to one 5-minute cell from its place."));
-    parser.addOptions({size, projection, centre, scheme, colours, shade, grid, output, worldFile});
+    parser.addOptions({size, region, projection, centre, scheme, colours, shade, grid, output, worldFile});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
-                                 QStringLiteral("The ETOPO5 file; a name holding \".dat\" is read "
-                                                "in the dat row layout, any other in the wide one."));
+                                 QStringLiteral("The ETOPO5 file (a name ending in .raw or holding "
+                                                "\".dat\", read in the dat row layout, or a file of "
+                                                "an ETOPO5 layout's length), or any grid GDAL reads "
+                                                "that has overviews, such as quorvel-prepare makes."));
 
     if (!parser.parse(arguments)) return usageError(parser.errorText().toStdString());
     if (parser.isSet(help)) {
@@ -148,7 +204,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
 
     if (const auto repeated =
-            repeatedOption(parser, {size, projection, centre, scheme, colours, shade, output, worldFile}))
+            repeatedOption(parser, {size, region, projection, centre, scheme, colours, shade, output, worldFile}))
         return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
@@ -163,15 +219,33 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     };
     auto entry = [](std::size_t row) { return static_cast<std::int16_t>(row); };
     if (parser.isSet(size)) {
-        const auto row = rowNamed(MapSizes, parser.value(size));
-        if (!row) return badValue(size, parser.value(size), "one of " + names(MapSizes, ", "));
-        options.map.sizeEntry = entry(*row);
+        if (const auto row = rowNamed(MapSizes, parser.value(size))) {
+            options.map.sizeEntry = entry(*row);
+        } else {
+            const auto given = mapSizeFromText(parser.value(size).toStdString());
+            if (!given)
+                return badValue(size, parser.value(size),
+                                "one of " + names(MapSizes, ", ") + ", or W or WxH from " +
+                                    std::to_string(SmallestMapSide) + " to " + std::to_string(LargestMapSide));
+            options.map.width = given->first;
+            options.map.height = given->second;
+        }
+    }
+    if (parser.isSet(region)) {
+        const auto given = regionFromText(parser.value(region).toStdString());
+        if (!given) return badValue(region, parser.value(region), "W/E/S/N, four numbers in degrees");
+        if (const auto fault = regionFault(*given, etopo5Shape(WideRowLayout)))
+            return badValue(region, parser.value(region), *fault);
+        if (parser.isSet(projection) && parser.value(projection) != QLatin1String(infoOf(WorldProjection::PlateCarree).name))
+            return usageError("--region draws its own projection; give it without --projection");
+        options.map.region = given;
     }
     if (parser.isSet(projection)) {
         const auto row = rowNamed(WorldProjections, parser.value(projection));
         if (!row) return badValue(projection, parser.value(projection), "one of " + names(WorldProjections, ", "));
         options.map.projection = WorldProjections[*row].projection;
     }
+    options.centreGiven = parser.isSet(centre);
     if (parser.isSet(centre)) {
         // The centre meridians' own names give their entries, exactly as the window's.
         if (const auto row = rowNamed(CentreMeridians, parser.value(centre))) {

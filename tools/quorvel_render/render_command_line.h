@@ -23,6 +23,7 @@ struct RenderOptions {
     std::filesystem::path output;
     ImageFileType outputType = ImageFileType::Bmp;
     bool worldFile = false;  // a world file and a .prj file beside a BMP or PNG
+    bool centreGiven = false;  // --centre was given: a grid other than ETOPO5 is centred on 0 otherwise
 };
 
 struct CommandLine {
