@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -16,19 +18,23 @@
 namespace {
 
 constexpr const char* ProgramName = "quorvel";
-constexpr const char* UsageLine = "Usage: quorvel [--help | --version]\n";
+constexpr const char* UsageLine = "Usage: quorvel [--help | --version] [FILE]\n";
 
 constexpr const char* HelpText =
     "Draws coloured relief maps of the whole Earth from an ETOPO5 elevation file.\n"
     "\n"
-    "The program takes no arguments. It reads the first file of the current folder whose\n"
-    "name matches etopo5*.* (without regard to case): a name that holds \".dat\" is read\n"
-    "as 2160 big-endian rows of 4320 heights, any other as 2160 little-endian rows of\n"
-    "4321 heights from 180W to 180E. Saved maps go into the folder Maps of the current\n"
+    "Without FILE it reads the first file of the current folder whose name matches\n"
+    "etopo5*.* (without regard to case): a name that holds \".dat\" is read as 2160\n"
+    "big-endian rows of 4320 heights, any other as 2160 little-endian rows of 4321\n"
+    "heights from 180W to 180E. Saved maps go into the folder Maps of the current\n"
     "folder. Without such a file it says where to put one and ends.\n"
     "\n"
-    "Without a display it says so and exits with status 1; an unknown option or an\n"
-    "argument is refused with status 2. Qt's own options (-platform, -display, -style,\n"
+    "FILE is a grid to open instead, as File > Open Grid does: an ETOPO5 file by either\n"
+    "name, or an elevation raster GDAL reads (GeoTIFF, netCDF, ...). One that cannot be\n"
+    "read is named in a message, and the current folder's ETOPO5 file is taken.\n"
+    "\n"
+    "Without a display it says so and exits with status 1; an unknown option or a\n"
+    "second FILE is refused with status 2. Qt's own options (-platform, -display, -style,\n"
     "-session, ...) are passed on to Qt.\n"
     "\n"
     "Options:\n"
@@ -87,7 +93,9 @@ int main(int argc, char** argv) {
     quorvel::MapSettings settings;
     try {
         quorvel::MapWindow window(settings);
-        if (!window.startUp()) return EXIT_FAILURE;
+        const std::optional<std::filesystem::path> grid =
+            line.gridFile.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.gridFile);
+        if (!window.startUp(grid)) return EXIT_FAILURE;
         window.showMaximized();
         return app.exec();
     } catch (const std::exception& error) {

@@ -117,6 +117,11 @@ CommandLine readCommandLine(int argc, const char* const argv[]) {
                 continue;
             }
         }
+        // One grid file to open; a second is more likely a slip than a wish.
+        if (!argument.starts_with('-') && line.gridFile.empty()) {
+            line.gridFile = argument;
+            continue;
+        }
         line.request = CommandLine::Request::Refused;
         line.refused = argument;
         return line;

@@ -5,15 +5,16 @@
 
 namespace quorvel {
 
-// What the command line asks of the program. It takes no arguments of its own but
-// --help and --version; the toolkit's own options (-platform, -display, -style,
-// -session, ...) are left for the toolkit. Anything else is refused.
+// What the command line asks of the program. It takes --help, --version and one grid
+// file to open; the toolkit's own options (-platform, -display, -style, -session, ...)
+// are left for the toolkit. Anything else is refused.
 struct CommandLine {
     enum class Request { Run, Help, Version, Refused };
     Request request = Request::Run;
     std::string refused;  // the argument refused
     std::string platform;  // the toolkit's -platform, if given
     std::string display;   // the toolkit's -display, if given
+    std::string gridFile;  // the grid to open, if given
 };
 CommandLine readCommandLine(int argc, const char* const argv[]);
 

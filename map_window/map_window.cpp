@@ -10,16 +10,21 @@
 #include "fatal_error.h"
 #include "file_error.h"
 #include "folder_listing.h"
+#include "geo_functions.h"
 #include "grid_overlay.h"
 #include "help_menu.h"
 #include "map_picture.h"
 #include "map_readout.h"
 #include "map_request.h"
 #include "map_scroll_bar.h"
+#include "map_zoom.h"
 #include "message_box.h"
 #include "menu_bar_rows.h"
 #include "program_font.h"
 #include "qt_paths.h"
+#include "record_file.h"
+#include "region_dialog.h"
+#include "region_sampling.h"
 #include "rounding.h"
 #include "save_map_command.h"
 #include "screen_fit.h"
@@ -29,6 +34,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QInputDialog>
@@ -36,9 +44,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -104,6 +116,19 @@ constexpr int DefaultScrollMaximum = 32767;
 constexpr int ScrollSmallChange = 100;
 constexpr int ScrollLargeChange = 1000;
 
+// The tallest map a region is drawn as, in pixels: twice the widest map's width, so that
+// a region of any usual shape fits while a sliver at the pole cannot take gigabytes.
+constexpr int MaxRegionMapHeight = 8640;
+// The wheel's turn for one zoom step, in the toolkit's eighths of a degree.
+constexpr int WheelStep = 120;
+
+// The one local file a drag carries, if it carries just that.
+std::optional<QString> droppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return std::nullopt;
+    return data->urls().front().toLocalFile();
+}
+
 }  // namespace
 
 MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
@@ -123,6 +148,8 @@ MapWindow::MapWindow(MapSettings& settings, QWidget* parent)
     resize(sizeFittingScreen(
         *this, {width, twipsToPixels(RestoredClientHeight) + menuRows_->heightForWidth(width)}));
     layout()->activate();
+    // A grid file dropped on the window opens as Open Grid does.
+    setAcceptDrops(true);
 }
 
 MapWindow::~MapWindow() = default;
@@ -146,6 +173,8 @@ void MapWindow::createControls() {
     picture_->setAccessibleName(QStringLiteral("Map"));
 
     readout_ = new MapReadout(*picture_);
+    // A drag of the map pans a region.
+    picture_->installEventFilter(this);
     placePicture();
     describePicture();
 
@@ -220,6 +249,9 @@ void MapWindow::createActions() {
     // the map's own window, where the dialog's Save is not what the key would give.
     exitItem_ = command({"E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q), Qt::ApplicationShortcut}, "m_end");
     connect(exitItem_, &QAction::triggered, this, &MapWindow::exitProgram);
+    openGridItem_ = command({"&Open Grid...", QKeySequence(Qt::CTRL | Qt::Key_O)}, "m_opengrid");
+    // The dialog opens once the menu has closed; the drawing once the dialog has.
+    connect(openGridItem_, &QAction::triggered, this, &MapWindow::askGridFile, Qt::QueuedConnection);
 
     sizeEntries_ = entryGroup(entriesOf(MapSizes), "m_scalepct", Marks::Choice);
     connect(sizeEntries_, &QActionGroup::triggered, this, [this](QAction* entry) { chooseMapSize(entryOf(entry)); });
@@ -234,6 +266,19 @@ void MapWindow::createActions() {
     centreLongitudeItem_->setCheckable(true);
     // The dialog opens once the menu has closed, as the save dialog does.
     connect(centreLongitudeItem_, &QAction::triggered, this, &MapWindow::askCentreLongitude, Qt::QueuedConnection);
+    regionItem_ = command({"Re&gion..."}, "m_region");
+    connect(regionItem_, &QAction::triggered, this, &MapWindow::askRegion, Qt::QueuedConnection);
+    // + and - as typed on the main keys (with or without Shift, whichever the layout
+    // needs) or on the keypad; = for the key that carries + on many layouts.
+    zoomInItem_ = command({"Zoom &In"}, "m_zoomin");
+    zoomInItem_->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus),
+                               QKeySequence(Qt::Key_Equal)});
+    connect(zoomInItem_, &QAction::triggered, this, [this] { zoomIn(pointerOnPicture()); }, Qt::QueuedConnection);
+    zoomOutItem_ = command({"Zoom O&ut"}, "m_zoomout");
+    zoomOutItem_->setShortcuts({QKeySequence(Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)});
+    connect(zoomOutItem_, &QAction::triggered, this, &MapWindow::zoomOut, Qt::QueuedConnection);
+    wholeWorldItem_ = command({"&Whole World"}, "m_wholeworld");
+    connect(wholeWorldItem_, &QAction::triggered, this, [this] { showRegion(std::nullopt); }, Qt::QueuedConnection);
 
     gridEntries_ = entryGroup(entriesOf(GridSpacings), "m_grid", Marks::Choice);
     connect(gridEntries_, &QActionGroup::triggered, this, [this](QAction* entry) { layGrid(entryOf(entry)); });
@@ -321,6 +366,8 @@ void MapWindow::createMenus() {
         return m;
     };
     fileMenu_ = menu("&File      ", "m_file");
+    fileMenu_->addAction(openGridItem_);
+    fileMenu_->addSeparator();
     fileMenu_->addAction(exitItem_);
 
     sizeMenu_ = menu("&Map Size      ", "m_scale");
@@ -337,6 +384,11 @@ void MapWindow::createMenus() {
     mapTypeMenu_->addSeparator();
     mapTypeMenu_->addActions(projectionEntries_->actions());
     mapTypeMenu_->addAction(centreLongitudeItem_);
+    mapTypeMenu_->addSeparator();
+    mapTypeMenu_->addAction(regionItem_);
+    mapTypeMenu_->addAction(zoomInItem_);
+    mapTypeMenu_->addAction(zoomOutItem_);
+    mapTypeMenu_->addAction(wholeWorldItem_);
 
     gridMenu_ = menu("Add &Grid      ", "m_g");
     gridMenu_->addActions(gridEntries_->actions());
@@ -359,8 +411,8 @@ void MapWindow::createMenus() {
 
 const QList<QAction*>& MapWindow::menuBarItems() const { return menuRows_->items(); }
 
-bool MapWindow::startUp() {
-    if (!findElevationFile()) return false;
+bool MapWindow::startUp(const std::optional<std::filesystem::path>& grid) {
+    if (!(grid && openGrid(*grid)) && !findElevationFile()) return false;
     layOutBars();
     SetHelpFile(settings_, helpOwnerHandle(this));
     chooseMapSize(StartMapSize);
@@ -377,12 +429,17 @@ bool MapWindow::findElevationFile() {
         return false;
     }
     applyElevationFile(settings_, *choice, folder);
+    gridName_ = qtName(startListing_.front());
     return true;
 }
 
 void MapWindow::showCaption() {
-    if (startListing_.empty()) return;
-    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + qtName(startListing_.front()));
+    if (gridName_.isEmpty()) return;
+    // The region shown stands after the file, and only while there is one: the whole
+    // world's caption is the program's own.
+    const QString region =
+        settings_.Region ? QStringLiteral("  -  ") + QString::fromStdString(regionText(*settings_.Region)) : QString();
+    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + gridName_ + region);
 }
 
 // Map commands -------------------------------------------------------------------------
@@ -394,14 +451,21 @@ void MapWindow::enableCommandsFor(RunStage stage) {
 void MapWindow::chooseMapSize(std::int16_t entry) {
     if (entry < 0 || static_cast<std::size_t>(entry) >= MapSizes.size()) return;
     chooseMapWidth(settings_, entry);
-    const std::int32_t width = pixelsToTwips(MapSizes[static_cast<std::size_t>(entry)].width);
-    const std::int16_t height = toInt16(width * 0.5);
+    sizePictureForMap();
+    chooseSampleStep(settings_);
+    showChoices();
+}
+
+void MapWindow::sizePictureForMap() {
+    const std::int32_t width = pixelsToTwips(settings_.MapWidth);
+    // The world map of the ETOPO5 file is half as high as wide, in the window's own
+    // numbers; a region and any other grid take the height of their map.
+    const std::int32_t height = settings_.Region || settings_.Source ? pixelsToTwips(mapHeightFor(settings_))
+                                                                     : toInt16(width * 0.5);
     pictureTwips_.width = width;
     pictureTwips_.height = height;
     placePicture();
     showBarsFor(width, height);
-    chooseSampleStep(settings_);
-    showChoices();
 }
 
 void MapWindow::chooseCentreMeridian(std::int16_t entry) {
@@ -510,6 +574,8 @@ std::shared_ptr<const TableColouring> MapWindow::readColourTable(const QString& 
 }
 
 void MapWindow::drawMap() {
+    drawing_ = true;
+    openGridItem_->setEnabled(false);
     // The drawing paints over any grid.
     gridOnPicture_ = -1;
     showChoices();
@@ -523,6 +589,201 @@ void MapWindow::drawMap() {
     drawnMap_ = renderer_->lastPassCompleted() ? drawingDescription()
                                                : QStringLiteral("An unfinished map: the drawing did not complete");
     describePicture();
+    drawing_ = false;
+    openGridItem_->setEnabled(true);
+    // One drawing at most waits, of the region last asked for; a drawing that did not
+    // complete leaves the run stopped.
+    if (pendingRegion_) {
+        const std::optional<GeoRegion> region = *pendingRegion_;
+        pendingRegion_.reset();
+        if (renderer_->lastPassCompleted()) showRegion(region);
+    }
+}
+
+// Grids and regions ------------------------------------------------------------------
+
+void MapWindow::askGridFile() {
+    if (drawing_) return;
+    QFileDialog dialog(this, QStringLiteral("Open Grid"),
+                       gridFolder_.isEmpty() ? qtPath(settings_.ElevationPath.parent_path()) : gridFolder_);
+    dialog.setObjectName("openGridDialog");
+    // The toolkit's own dialog, alike on every desktop and reachable by the keys alone.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Elevation grids (*.tif *.tiff *.nc *.grd *.asc *.vrt *.img *.raw *.dat "
+                                          "etopo5*)"),
+                           QStringLiteral("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    gridFolder_ = dialog.directory().absolutePath();
+    if (openGrid(localPath(dialog.selectedFiles().front())) && regionCommandsReachable()) drawMap();
+}
+
+bool MapWindow::openGrid(const std::filesystem::path& file) {
+    // Everything is read and checked on a copy, which the settings take only once the
+    // grid can be drawn: a file that cannot leaves the map and its choices as they were.
+    MapSettings next = settings_;
+    const std::string name = file.filename().string();
+    try {
+        if (!std::filesystem::is_regular_file(file))
+            throw FileError(ENOENT, std::filesystem::exists(file) ? "is not a file" : "does not exist", file);
+        if (readsAsEtopo5File(file)) {
+            applyElevationFile(next, *chooseElevationFile({name}), file.parent_path());
+            next.Source.reset();
+            // Refuses a file of the wrong length before anything of it is drawn.
+            RecordFile records;
+            openElevationFile(records, next);
+        } else {
+            std::shared_ptr<const GridSource> source = geoFunctions().openGrid(file);
+            next.Source = source;
+            next.Grid = source->levels().front();
+            next.ElevationPath = file;
+            next.ElevationFile = QString::fromStdString(name).toLower().toStdString();
+        }
+    } catch (const FileError& failure) {
+        const std::filesystem::path& named = failure.file().empty() ? file : failure.file();
+        showMessage(QMessageBox::Warning, qtPath(named) + QStringLiteral(": ") + qtName(failure.what()), this);
+        return false;
+    } catch (const std::exception& failure) {
+        const QString said = qtName(failure.what());
+        // The reader's own message names the file, most often; where it does not, the
+        // message does.
+        showMessage(QMessageBox::Warning, said.contains(qtPath(file)) ? said : qtPath(file) + QStringLiteral(": ") + said,
+                    this);
+        return false;
+    }
+    next.Region.reset();
+    pendingRegion_.reset();
+    settings_ = next;
+    gridName_ = qtName(name);
+    // A colour table is read again for the new grid's heights; one that does not suit it
+    // gives way to the scheme.
+    if (colourTable_) {
+        const QString table = qtName(colourTable_->table.fileName());
+        if (const std::shared_ptr<const TableColouring> again = readColourTable(table)) {
+            colourTable_ = again;
+            settings_.TableColours = again->colours;
+        } else {
+            colourTable_.reset();
+            settings_.TableColours.reset();
+            delete tableKey_;
+            tableKey_ = nullptr;
+        }
+    }
+    if (settings_.MapWidth > 0) sizePictureForMap();
+    showChoices();
+    showCaption();
+    return true;
+}
+
+void MapWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedFile(event->mimeData()) && !drawing_) event->acceptProposedAction();
+}
+
+void MapWindow::dropEvent(QDropEvent* event) {
+    const std::optional<QString> file = droppedFile(event->mimeData());
+    if (!file || drawing_) return;
+    event->acceptProposedAction();
+    // The drop returns to the program it came from before the file is read and drawn.
+    QTimer::singleShot(0, this, [this, path = localPath(*file)] {
+        if (!drawing_ && openGrid(path) && regionCommandsReachable()) drawMap();
+    });
+}
+
+bool MapWindow::regionCommandsReachable() const {
+    // The map commands are off while a drawing runs and, for good, once one failed.
+    return drawing_ || mapTypeMenu_->menuAction()->isEnabled();
+}
+
+GeoRegion MapWindow::shownRegion() const {
+    const std::optional<GeoRegion>& region = pendingRegion_ ? *pendingRegion_ : settings_.Region;
+    return region ? *region : gridRegionOf(settings_.Grid, settings_.CentreLongitude);
+}
+
+std::string MapWindow::regionSizeProblem(const GeoRegion& region) const {
+    const int height = regionHeightFor(region, settings_.MapWidth);
+    if (height <= MaxRegionMapHeight) return {};
+    return "at " + std::to_string(settings_.MapWidth) + " pixels wide its map would be " + std::to_string(height) +
+           " pixels high, more than " + std::to_string(MaxRegionMapHeight);
+}
+
+void MapWindow::askRegion() {
+    if (!regionCommandsReachable()) return;
+    RegionDialog dialog(shownRegion(), settings_.Grid,
+                        [this](const GeoRegion& region) { return regionSizeProblem(region); }, this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.region()) return;
+    showRegion(*dialog.region());
+}
+
+std::optional<QPointF> MapWindow::pointerOnPicture() const {
+    const QPointF pixel = picture_->mapFromGlobal(QCursor::pos().toPointF());
+    if (!picture_->rect().contains(pixel.toPoint()) || !picture_->underMouse()) return std::nullopt;
+    return pixel;
+}
+
+void MapWindow::zoomIn(std::optional<QPointF> pixel) {
+    if (!regionCommandsReachable() || settings_.MapWidth <= 0) return;
+    const GeoRegion region = shownRegion();
+    // Without the pointer on the map, the middle of what is in sight of it.
+    const QRect seen = QRect(picture_->mapFrom(client_, QPoint(0, 0)), client_->size()).intersected(picture_->rect());
+    const QPointF at = pixel ? *pixel : QRectF(seen).center();
+    const GeoPoint centre = regionPointAt(region, picture_->width(), picture_->height(), at.x(), at.y());
+    const GeoRegion in = zoomedIn(region, centre, settings_.Grid);
+    if (!regionSizeProblem(in).empty()) return;
+    showRegion(in);
+}
+
+void MapWindow::zoomOut() {
+    if (!regionCommandsReachable()) return;
+    if (!(pendingRegion_ ? *pendingRegion_ : settings_.Region)) return;  // the whole world already
+    const std::optional<GeoRegion> out = zoomedOut(shownRegion(), settings_.Grid, settings_.CentreLongitude);
+    if (out && !regionSizeProblem(*out).empty()) return;
+    showRegion(out);
+}
+
+void MapWindow::showRegion(const std::optional<GeoRegion>& region) {
+    if (drawing_) {
+        pendingRegion_ = region;
+        return;
+    }
+    if (!regionCommandsReachable()) return;
+    settings_.Region = region;
+    sizePictureForMap();
+    showCaption();
+    drawMap();
+}
+
+bool MapWindow::panByDrag(QMouseEvent* mouse) {
+    const QPointF at = mouse->globalPosition();
+    switch (mouse->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() != Qt::LeftButton || !settings_.Region || !regionCommandsReachable()) return false;
+        dragStart_ = at;
+        picture_->setCursor(Qt::ClosedHandCursor);
+        return true;
+    case QEvent::MouseMove:
+        if (!dragStart_) return false;
+        // The picture follows the pointer until the button is let go.
+        picture_->move(twipsToPixels(pictureTwips_.left) + qRound(at.x() - dragStart_->x()),
+                       twipsToPixels(pictureTwips_.top) + qRound(at.y() - dragStart_->y()));
+        return true;
+    case QEvent::MouseButtonRelease: {
+        if (!dragStart_ || mouse->button() != Qt::LeftButton) return false;
+        const QPointF moved = at - *dragStart_;
+        dragStart_.reset();
+        picture_->unsetCursor();
+        placePicture();
+        if (moved.manhattanLength() < 1.0) return true;
+        const GeoRegion region = shownRegion();
+        // The map moves with the pointer: the region the other way.
+        const double east = -moved.x() * region.longitudeSpan() / picture_->width();
+        const double north = moved.y() * region.latitudeSpan() / picture_->height();
+        const GeoRegion to = panned(region, east, north, settings_.Grid);
+        if (regionSizeProblem(to).empty()) showRegion(to);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 QString MapWindow::colourTableName() const {
@@ -536,7 +797,7 @@ QString MapWindow::drawingDescription() const {
     QString scheme = choice ? QString("colour scheme ") + QString::fromUtf8(choice->caption) : QString();
     if (colourTable_) scheme = QStringLiteral("colour table ") + colourTableName();
     return QStringLiteral("Relief map of %1, %2 x %3 pixels, %4, %5%6")
-        .arg(startListing_.empty() ? QString() : qtName(startListing_.front()))
+        .arg(gridName_)
         .arg(settings_.MapWidth)
         .arg(mapHeightFor(settings_))
         .arg(mapTypeDescription())
@@ -595,7 +856,7 @@ const QImage& MapWindow::picture() const { return picture_->image(); }
 double MapWindow::innerWidth() const { return pixelsToTwips(client_->width()); }
 double MapWindow::innerHeight() const { return pixelsToTwips(client_->height()); }
 
-void MapWindow::showBarsFor(std::int32_t width, std::int16_t height) {
+void MapWindow::showBarsFor(std::int32_t width, std::int32_t height) {
     const BarVisibility bars =
         barsFor(innerWidth(), innerHeight(), width, height, verticalBarTwips_.width, horizontalBarTwips_.height);
     horizontalBar_->setVisible(bars.horizontal);
@@ -640,7 +901,7 @@ void MapWindow::followClientSize() {
     layOutBars();
     // A window made smaller may no longer show the whole picture, a larger one may not
     // need a bar any more.
-    if (settings_.MapWidth > 0) showBarsFor(pictureTwips_.width, static_cast<std::int16_t>(pictureTwips_.height));
+    if (settings_.MapWidth > 0) showBarsFor(pictureTwips_.width, pictureTwips_.height);
 }
 
 void MapWindow::scrollChange(QScrollBar* bar, double seen, double pictureSize, int TwipsRect::*offset) {
@@ -700,12 +961,27 @@ bool MapWindow::eventFilter(QObject* watched, QEvent* event) {
     // area when nothing under the pointer took it.
     if (watched == client_ && event->type() == QEvent::Wheel)
         return scrollByWheel(static_cast<QWheelEvent*>(event));
+    if (watched == picture_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                                event->type() == QEvent::MouseButtonRelease))
+        return panByDrag(static_cast<QMouseEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
 }
 
 bool MapWindow::scrollByWheel(QWheelEvent* wheel) {
     QPoint delta = wheel->angleDelta();
     Qt::KeyboardModifiers modifiers = wheel->modifiers();
+    // Ctrl turns the wheel into the zoom, about the place under the pointer; a fine
+    // wheel (a touchpad) makes a step of every whole notch's worth.
+    if (modifiers & Qt::ControlModifier) {
+        zoomWheel_ += delta.y();
+        const QPointF pixel = picture_->mapFrom(client_, wheel->position());
+        const bool onPicture = picture_->rect().contains(pixel.toPoint());
+        for (; zoomWheel_ >= WheelStep; zoomWheel_ -= WheelStep)
+            zoomIn(onPicture ? std::optional<QPointF>(pixel) : std::nullopt);
+        for (; zoomWheel_ <= -WheelStep; zoomWheel_ += WheelStep) zoomOut();
+        wheel->accept();
+        return true;
+    }
     // Shift turns the wheel sideways, as in most programs that scroll both ways.
     if ((modifiers & Qt::ShiftModifier) && delta.x() == 0) {
         delta = QPoint(delta.y(), 0);

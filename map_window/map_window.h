@@ -10,12 +10,15 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
 class QActionGroup;
+class QMouseEvent;
 class QMenu;
 class QPushButton;
 class QScrollBar;
@@ -54,8 +57,14 @@ public:
     ~MapWindow() override;
 
     // Start-up before the window is shown (Form_Load). False when there is no elevation
-    // file: the missing-file message has been shown and the program is to end.
-    bool startUp();
+    // file: the missing-file message has been shown and the program is to end. A grid
+    // given by name is opened in place of the current folder's ETOPO5 file; one that
+    // cannot be is named in a message, and the folder's file is taken after all.
+    bool startUp(const std::optional<std::filesystem::path>& grid = std::nullopt);
+
+    // Opens a grid in place of the one the map is drawn from, the whole of it. False,
+    // after a message naming the file and the map left as it was, when it cannot be.
+    bool openGrid(const std::filesystem::path& file);
 
     // What the drawing pass and the grid draw on.
     MapWindowSurface& surface() const noexcept { return *surface_; }
@@ -78,6 +87,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
@@ -109,6 +120,23 @@ private:
     // when none does.
     QString colourTableName() const;
     void hideKey();                                 // m_colours_Click, and the key's HideButton_Click
+    // Open Grid: asks for a grid file and draws it.
+    void askGridFile();
+    // The region the map shows: Region..., the zoom steps, Whole World and a drag.
+    void askRegion();
+    void zoomIn(std::optional<QPointF> pixel);
+    void zoomOut();
+    void showRegion(const std::optional<GeoRegion>& region);
+    // What the map shows now, or would at its first zoom step: the region, else the
+    // whole grid.
+    GeoRegion shownRegion() const;
+    // Why a region's map cannot be drawn at the chosen width, or empty.
+    std::string regionSizeProblem(const GeoRegion& region) const;
+    // Where the pointer is on the picture, in its pixels, when it is over it.
+    std::optional<QPointF> pointerOnPicture() const;
+    bool panByDrag(QMouseEvent* mouse);
+    // Whether a change of the region may be drawn: not while the run has stopped.
+    bool regionCommandsReachable() const;
     void drawMap();                                 // drawMap
     void layGrid(std::int16_t entry);               // layGrid
     [[noreturn]] void exitProgram();                // m_end_Click
@@ -123,7 +151,9 @@ private:
     void describePicture();
 
     // The scroll bars.
-    void showBarsFor(std::int32_t width, std::int16_t height);  // checksize
+    void showBarsFor(std::int32_t width, std::int32_t height);  // checksize
+    // The picture at the map's size: the chosen width, the height its map takes.
+    void sizePictureForMap();
     void layOutBars();                                          // mapscroll
     void followClientSize();                                    // Form_Resize
     void followHorizontalBar();                                 // Hscrbar_Change
@@ -168,6 +198,11 @@ private:
     QMenu* schemeMenu_ = nullptr;               // m_colours
     QMenu* helpMenu_ = nullptr;                 // m_h
     QAction* exitItem_ = nullptr;               // m_end
+    QAction* openGridItem_ = nullptr;
+    QAction* regionItem_ = nullptr;
+    QAction* zoomInItem_ = nullptr;
+    QAction* zoomOutItem_ = nullptr;
+    QAction* wholeWorldItem_ = nullptr;
     QActionGroup* sizeEntries_ = nullptr;       // m_scalepct
     QActionGroup* meridianEntries_ = nullptr;   // m_deg
     QActionGroup* projectionEntries_ = nullptr;
@@ -188,6 +223,17 @@ private:
     int gridOnPicture_ = -1;
     // The last drawing, as a screen reader is told of it; empty before the first.
     QString drawnMap_;
+    // The grid file's name as the caption shows it, and the folder Open Grid last chose in.
+    QString gridName_;
+    QString gridFolder_;
+    // A drawing runs; a change of region asked for meanwhile waits for its end, the
+    // latest in place of any before it.
+    bool drawing_ = false;
+    std::optional<std::optional<GeoRegion>> pendingRegion_;
+    // A drag of the map: where the button went down, in the window's pixels.
+    std::optional<QPointF> dragStart_;
+    // The wheel's turn with Ctrl held, towards the next zoom step.
+    int zoomWheel_ = 0;
 };
 
 }  // namespace quorvel

@@ -6,7 +6,7 @@
 namespace quorvel {
 
 BarVisibility barsFor(double clientWidth, double clientHeight, std::int32_t pictureWidth,
-                      std::int16_t pictureHeight, int verticalBarWidth, int horizontalBarHeight) {
+                      std::int32_t pictureHeight, int verticalBarWidth, int horizontalBarHeight) {
     BarVisibility bars{};
     bars.horizontal = pictureWidth > clientWidth;
     bars.vertical = pictureHeight > clientHeight;

@@ -14,7 +14,7 @@ struct BarVisibility {
     bool corner;
 };
 BarVisibility barsFor(double clientWidth, double clientHeight, std::int32_t pictureWidth,
-                      std::int16_t pictureHeight, int verticalBarWidth, int horizontalBarHeight);
+                      std::int32_t pictureHeight, int verticalBarWidth, int horizontalBarHeight);
 
 // A bar's maximum in scroll units: how far the picture can move before its far edge
 // meets the far edge of what is seen of it, the client area less the other bar where

@@ -69,10 +69,12 @@ TEST_F(ChoiceTablesTest, MapSizes) {
     }
 }
 
-// World Map Type: the centre meridians, a line, the projections, Centre Longitude.
+// World Map Type: the centre meridians, a line, the projections, Centre Longitude, and
+// the region's entries after another line.
 TEST_F(ChoiceTablesTest, CentreMeridians) {
     startIn();
-    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size() + 1));
+    // After Centre Longitude and a line: Region..., Zoom In, Zoom Out, Whole World.
+    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size() + 1 + 4));
     EXPECT_TRUE(window_->findChild<QMenu*>("m_long")->actions()[static_cast<qsizetype>(CentreMeridians.size())]->isSeparator());
     for (std::size_t i = 0; i < CentreMeridians.size(); ++i) {
         const MeridianChoice& row = CentreMeridians[i];
@@ -116,8 +118,9 @@ TEST_F(ChoiceTablesTest, WorldProjections) {
         // "&Equal Earth", "equal-earth": the caption and the name are the same words.
         EXPECT_EQ(QString::fromUtf8(row.caption).remove('&').toLower().replace(' ', '-'), QString::fromUtf8(row.name));
     }
-    EXPECT_EQ(menu.back(), action("m_centre"));
-    EXPECT_EQ(menu.back()->text(), QString::fromUtf8(CentreLongitudeCaption));
+    QAction* centre = menu[static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size())];
+    EXPECT_EQ(centre, action("m_centre"));
+    EXPECT_EQ(centre->text(), QString::fromUtf8(CentreLongitudeCaption));
 }
 
 TEST_F(ChoiceTablesTest, GridSpacings) {

@@ -150,9 +150,11 @@ TEST_P(AccessKeyTest, AltAndTheLetterDoesWhatTheMenuStateAllows) {
             // The menu is live: its first entry is active and Down moves on.
             auto* menu = static_cast<QMenu*>(popup);
             EXPECT_EQ(menu->activeAction(), menu->actions().front());
-            if (menu->actions().size() > 1) {
+            const QList<QAction*> entries = menu->actions();
+            const auto next = std::find_if(entries.begin() + 1, entries.end(), [](QAction* e) { return !e->isSeparator(); });
+            if (next != entries.end()) {
                 press(Qt::Key_Down);
-                EXPECT_EQ(menu->activeAction(), menu->actions()[1]);
+                EXPECT_EQ(menu->activeAction(), *next);
             }
             // Opening Map Size takes Save Map away; nothing else changes.
             std::vector<bool> expected = before;

@@ -48,15 +48,17 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
         EXPECT_EQ(a->text(), expected[i].caption) << expected[i].name;
     }
     auto entries = [&](const char* menu) { return window_->findChild<QMenu*>(menu)->actions(); };
-    expectCaptions(entries("m_file"), {"E&xit"}, "File");
+    expectCaptions(entries("m_file"), {"&Open Grid...", "-", "E&xit"}, "File");
     expectCaptions(entries("m_scale"),
                    {"640 x 320", "800 x 400", "1024x512", "1200x600", "1600x800", "4320x2160"},
                    "Map Size", true);
-    expectCaptions(entries("m_long"),
+    expectCaptions(entries("m_long").mid(0, 8),
                    {QString::fromUtf16(u"Centre meridian 180\u00B0"),
                     QString::fromUtf16(u"Centre meridian 000\u00B0"), "-", "&Plate Carree", "&Robinson", "&Mollweide",
                     "&Equal Earth", "Centre &Longitude..."},
                    "World Map Type", true);
+    expectCaptions(entries("m_long").mid(8), {"-", "Re&gion...", "Zoom &In", "Zoom O&ut", "&Whole World"},
+                   "World Map Type's regions");
     expectCaptions(entries("m_g"), {"10 degree", "30 degree"}, "Add Grid", true);
     expectCaptions(entries("m_colours"),
                    {"&Green/blue (solid)", "Green/blue (land relief)",
@@ -66,13 +68,16 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
                    "Colour Scheme", true);
     expectCaptions(entries("m_h"), {"&Help File", "&Copyright and Version       "}, "Help");
 
-    // Three commands have keys of their own, shown beside them.
+    // Some commands have keys of their own, shown beside them.
     auto keys = [&](const char* name) { return action(name)->shortcut().toString(); };
     EXPECT_EQ(keys("m_end"), "Ctrl+Q");
+    EXPECT_EQ(keys("m_opengrid"), "Ctrl+O");
+    EXPECT_EQ(keys("m_zoomin"), "+");
+    EXPECT_EQ(keys("m_zoomout"), "-");
     EXPECT_EQ(keys("m_savemap"), "Ctrl+S");
     EXPECT_EQ(keys("m_help(0)"), "F1");
     for (const char* none : {"m_drawmap", "m_help(1)", "m_scalepct(0)", "m_setcol(0)", "m_shade", "m_grid(0)", "m_deg(0)",
-                             "m_projection(0)", "m_centre"})
+                             "m_projection(0)", "m_centre", "m_region", "m_wholeworld"})
         EXPECT_TRUE(action(none)->shortcut().isEmpty()) << none;
     // Save Map's bar is wider by the keys' text than its caption alone needs.
     QMenuBar* saveBar = window_->menuBarRows()->barOf(action("m_savemap"));

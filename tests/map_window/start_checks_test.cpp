@@ -21,15 +21,17 @@ TEST(StartChecksTest, TakesHelpVersionAndTheToolkitsOptionsAndRefusesTheRest) {
         Request request;
         const char* platform;
         const char* display;
+        const char* gridFile = "";
     };
     for (const Case& c : std::vector<Case>{
              {{}, Request::Run, "", ""},
+             {{"-style", "fusion", "etopo5.raw"}, Request::Run, "", "", "etopo5.raw"},
              {{"--help"}, Request::Help, "", ""},
              {{"-v"}, Request::Version, "", ""},
              {{"-platform", "offscreen", "-style=fusion", "-reverse"}, Request::Run, "offscreen", ""},
              {{"--display", ":3", "-session", "abc"}, Request::Run, "", ":3"},
              {{"-platform=xcb", "--no-such-option"}, Request::Refused, "xcb", ""},
-             {{"etopo5.raw"}, Request::Refused, "", ""},
+             {{"etopo5.raw", "second.tif"}, Request::Refused, "", ""},
              {{"-reverse=yes"}, Request::Refused, "", ""},
              {{"-"}, Request::Refused, "", ""},
          }) {
@@ -40,6 +42,9 @@ TEST(StartChecksTest, TakesHelpVersionAndTheToolkitsOptionsAndRefusesTheRest) {
         EXPECT_EQ(line.request, c.request) << where;
         EXPECT_EQ(line.platform, c.platform) << where;
         EXPECT_EQ(line.display, c.display) << where;
+        if (c.request == Request::Run) {
+            EXPECT_EQ(line.gridFile, c.gridFile) << where;
+        }
         if (c.request == Request::Refused) {
             EXPECT_EQ(line.refused, where);
         }
@@ -63,12 +68,12 @@ TEST(StartChecksTest, ProgramSaysWhyItCannotStartAndEndsWithItsStatus) {
               "quorvel: no display found: DISPLAY is not set\n"},
              {"QT_QPA_PLATFORM=no-such-platform ", "", 1, "quorvel: no display found: "},
              {"", "--no-such-option", 2,
-              "quorvel: unknown option '--no-such-option'\nUsage: quorvel [--help | --version]\n"},
-             {"QT_QPA_PLATFORM=offscreen ", "etopo5.raw", 2, "quorvel: unexpected argument 'etopo5.raw'\n"},
+              "quorvel: unknown option '--no-such-option'\nUsage: quorvel [--help | --version] [FILE]\n"},
+             {"QT_QPA_PLATFORM=offscreen ", "etopo5.raw etopo5.dat", 2, "quorvel: unexpected argument 'etopo5.dat'\n"},
              // What the terminal is given shows control bytes escaped: an escape sequence
              // in a name would otherwise retitle or clear it.
-             {"", "\"$(printf 'a\\033]0;owned\\007.raw')\"", 2,
-              "quorvel: unexpected argument 'a\\x1b]0;owned\\x07.raw'\nUsage: quorvel [--help | --version]\n"},
+             {"", "grid.tif \"$(printf 'a\\033]0;owned\\007.raw')\"", 2,
+              "quorvel: unexpected argument 'a\\x1b]0;owned\\x07.raw'\nUsage: quorvel [--help | --version] [FILE]\n"},
              {"DISPLAY=\"$(printf ':4093\\033[2J')\" ", "", 1,
               "quorvel: no display found: the X server :4093\\x1b[2J does not answer\n"},
          }) {

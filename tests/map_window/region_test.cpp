@@ -1,0 +1,255 @@
+// Regions and grids through the real menu bar and dialogs, by keys: Region... with its
+// typed fields, Zoom In and Out by + and -, Whole World, Open Grid's file dialog; the
+// map each draws against the drawing pass's own of the same settings.
+#include "image_surface.h"
+#include "map_zoom.h"
+#include "region_sampling.h"
+#include "render_map.h"
+#include "window_fixture.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+#include <fstream>
+
+namespace quorvel::test {
+namespace {
+
+constexpr const char* ClassicCaption = "Quorvel - v 0.25  -  Reading data from etopo5.raw";
+
+class RegionTest : public WindowTest {
+protected:
+    void SetUp() override {
+        startIn();
+        ASSERT_TRUE(loaded_);
+        window_->resize(1200, 700);
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    bool waitForDrawingEnd() {
+        return QTest::qWaitFor(
+            [&] { return action("prcent")->text() == " 100% completed" || !catcher_->boxes().empty(); }, 10000);
+    }
+
+    // Runs answer on the dialog of the given type once it is up and has the keys.
+    template <class Dialog>
+    void whenDialogOpens(std::function<void(Dialog*)> answer, bool& answered) {
+        auto* timer = new QTimer(window_.get());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, answer, &answered] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            if (!dialog->isActiveWindow()) {
+                QApplication::setActiveWindow(dialog);
+                return;
+            }
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+            answered = true;
+        });
+        timer->start();
+    }
+
+    // Alt+W, G, the edges typed over the fields' text, then Return. True when the
+    // dialog came and went.
+    bool typeRegion(const std::array<QString, 4>& edges) {
+        bool answered = false;
+        whenDialogOpens<QDialog>(
+            [edges](QDialog* dialog) {
+                const char* names[] = {"regionWest", "regionEast", "regionSouth", "regionNorth"};
+                for (std::size_t i = 0; i < edges.size(); ++i) {
+                    auto* field = dialog->findChild<QLineEdit*>(names[i]);
+                    ASSERT_NE(field, nullptr);
+                    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(field, edges[i]);
+                }
+                QTest::keyClick(dialog->findChild<QLineEdit*>("regionNorth"), Qt::Key_Return);
+            },
+            answered);
+        pressKey(Qt::Key_W, Qt::AltModifier);
+        if (!window_->findChild<QMenu*>("m_long")->isVisible()) return false;
+        pressKey(Qt::Key_G);
+        return QTest::qWaitFor([&] { return answered; }, 10000);
+    }
+
+    // Alt+F, O, the file's name typed into the dialog, then Return.
+    bool openByKeys(const std::filesystem::path& file) {
+        bool answered = false;
+        whenDialogOpens<QFileDialog>(
+            [file](QFileDialog* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                QTest::keyClicks(name, QString::fromStdString(file.string()));
+                if (QWidget* completions = QApplication::activePopupWidget())
+                    QTest::keyClick(completions, Qt::Key_Escape);
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            answered);
+        pressKey(Qt::Key_F, Qt::AltModifier);
+        if (!window_->findChild<QMenu*>("m_file")->isVisible()) return false;
+        pressKey(Qt::Key_O);
+        return QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000);
+    }
+
+    // A key that zooms, and the drawing it starts.
+    void zoomKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        action("prcent")->setText("");
+        pressKey(key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return action("prcent")->text() != ""; }, 10000));
+        ASSERT_TRUE(waitForDrawingEnd());
+    }
+
+    // The drawing pass's map of the window's settings, on a picture in memory.
+    void expectReferenceMap() {
+        MapSettings s = settings_;
+        ImageSurface reference(s.MapWidth, mapHeightFor(s));
+        MapRenderer(s, reference).RenderMap();
+        const QImage& picture = window_->picture();
+        ASSERT_EQ(picture.width(), reference.width());
+        ASSERT_EQ(picture.height(), reference.height());
+        long differing = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(picture.constScanLine(y));
+            const std::uint32_t* want = reference.argbData() + static_cast<std::ptrdiff_t>(y) * reference.width();
+            for (int x = 0; x < picture.width(); ++x) differing += (row[x] | 0xFF000000u) != want[x];
+        }
+        EXPECT_EQ(differing, 0);
+    }
+
+    QString caption() const { return window_->windowTitle(); }
+};
+
+void expectNear(const GeoRegion& expected, const std::optional<GeoRegion>& actual) {
+    ASSERT_TRUE(actual);
+    EXPECT_NEAR(expected.west, actual->west, 1e-9);
+    EXPECT_NEAR(expected.east, actual->east, 1e-9);
+    EXPECT_NEAR(expected.south, actual->south, 1e-9);
+    EXPECT_NEAR(expected.north, actual->north, 1e-9);
+}
+
+// The dialog's Return draws the region at the map's width, its height following the
+// aspect; the caption names it; + and - halve and double it; Whole World is the classic
+// window again, caption and all.
+TEST_F(RegionTest, RegionDialogZoomKeysAndWholeWorld) {
+    ASSERT_TRUE(typeRegion({"5", "15", "40", "50"}));
+    ASSERT_TRUE(waitForDrawingEnd());
+    ASSERT_TRUE(catcher_->boxes().empty());
+    expectNear({5, 15, 40, 50}, settings_.Region);
+    EXPECT_EQ(caption(), QString(ClassicCaption) + QString::fromUtf8("  -  5.000°E - 15.000°E, 40.000°N - 50.000°N"));
+    EXPECT_EQ(window_->picture().height(), regionHeightFor({5, 15, 40, 50}, 1024));
+    expectReferenceMap();
+
+    // The pointer is not over the map: the middle of what is seen of it.
+    const GeoRegion before = *settings_.Region;
+    zoomKey(Qt::Key_Plus);
+    ASSERT_TRUE(settings_.Region);
+    EXPECT_NEAR(settings_.Region->longitudeSpan(), 5.0, 1e-9);
+    EXPECT_NEAR(settings_.Region->latitudeSpan(), 5.0, 1e-9);
+    expectReferenceMap();
+    zoomKey(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_NEAR(settings_.Region->longitudeSpan(), 10.0, 1e-9);
+    zoomKey(Qt::Key_Minus);
+    EXPECT_NEAR(settings_.Region->longitudeSpan(), 20.0, 1e-9);
+    EXPECT_NE(*settings_.Region, before);
+    expectReferenceMap();
+
+    pressKey(Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(window_->findChild<QMenu*>("m_long")->isVisible());
+    action("prcent")->setText("");
+    pressKey(Qt::Key_W);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return action("prcent")->text() != ""; }, 10000));
+    ASSERT_TRUE(waitForDrawingEnd());
+    EXPECT_FALSE(settings_.Region);
+    EXPECT_EQ(caption(), ClassicCaption);
+    EXPECT_EQ(window_->picture().height(), 512);
+}
+
+// Zoom Out stops at the whole grid, which is the whole world's map.
+TEST_F(RegionTest, ZoomOutEndsAtTheWholeWorld) {
+    ASSERT_TRUE(typeRegion({"100", "190", "-45", "0"}));
+    ASSERT_TRUE(waitForDrawingEnd());
+    expectNear({100, 190, -45, 0}, settings_.Region);
+    zoomKey(Qt::Key_Minus);
+    expectNear({55, -125, -67.5, 22.5}, settings_.Region);
+    zoomKey(Qt::Key_Minus);
+    EXPECT_FALSE(settings_.Region);
+    EXPECT_EQ(caption(), ClassicCaption);
+    // Nothing further out: no drawing starts.
+    action("prcent")->setText("");
+    pressKey(Qt::Key_Minus);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(action("prcent")->text(), "");
+}
+
+// A region that cannot be drawn is refused with the reason, the dialog staying open;
+// Escape then leaves the map and its region as they were.
+TEST_F(RegionTest, BadRegionsAreRefusedAndLoseNothing) {
+    ASSERT_TRUE(typeRegion({"5", "15", "40", "50"}));
+    ASSERT_TRUE(waitForDrawingEnd());
+    const QImage drawn = window_->picture().copy();
+    struct Case {
+        std::array<QString, 4> edges;
+        const char* says;
+    };
+    for (const Case& c : {Case{{"5", "15", "50", "40"}, "its south must lie below its north"},
+                          Case{{"5", "east", "40", "50"}, "its east edge \"east\" is not a number of degrees"},
+                          Case{{"0", "0.01", "-80", "80"}, "pixels high, more than 8640"}}) {
+        SCOPED_TRACE(c.says);
+        const std::size_t boxes = catcher_->boxes().size();
+        bool escaped = false;
+        // The refusal's box is answered by the catcher; the dialog is still up after it.
+        auto* timer = new QTimer(window_.get());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer, boxes] {
+            if (catcher_->boxes().size() == boxes) return;
+            auto* dialog = QApplication::activeModalWidget();
+            if (!dialog || dialog->objectName() != "regionDialog") return;
+            timer->stop();
+            timer->deleteLater();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            escaped = true;
+        });
+        timer->start();
+        ASSERT_TRUE(typeRegion(c.edges));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return escaped && !QApplication::activeModalWidget(); }, 10000));
+        ASSERT_EQ(catcher_->boxes().size(), boxes + 1);
+        EXPECT_TRUE(catcher_->boxes().back().text.contains(c.says)) << catcher_->boxes().back().text.toStdString();
+        expectNear({5, 15, 40, 50}, settings_.Region);
+        EXPECT_EQ(window_->picture(), drawn);
+    }
+}
+
+// Open Grid's dialog opens another ETOPO5 file, the caption naming it; a file that
+// cannot be drawn is named in a message and leaves the grid and the map as they were.
+TEST_F(RegionTest, OpenGridByTheFileDialog) {
+    std::filesystem::create_hard_link(sharedElevationFile(true), folder_ / "other.dat");
+    ASSERT_TRUE(openByKeys(folder_ / "other.dat"));
+    ASSERT_TRUE(waitForDrawingEnd());
+    ASSERT_TRUE(catcher_->boxes().empty());
+    EXPECT_EQ(settings_.FileLayout, DatRowLayout);
+    EXPECT_EQ(caption(), "Quorvel - v 0.25  -  Reading data from other.dat");
+    expectReferenceMap();
+
+    const QImage drawn = window_->picture().copy();
+    std::ofstream(folder_ / "short.raw", std::ios::binary) << "not an elevation grid";
+    std::ofstream(folder_ / "notes.txt", std::ios::binary) << "not an elevation grid either";
+    for (const char* name : {"short.raw", "notes.txt"}) {
+        SCOPED_TRACE(name);
+        const std::size_t boxes = catcher_->boxes().size();
+        ASSERT_TRUE(openByKeys(folder_ / name));
+        ASSERT_EQ(catcher_->boxes().size(), boxes + 1);
+        EXPECT_TRUE(catcher_->boxes().back().text.contains(QString::fromStdString((folder_ / name).string())))
+            << catcher_->boxes().back().text.toStdString();
+        EXPECT_EQ(settings_.ElevationPath, folder_ / "other.dat");
+        EXPECT_EQ(caption(), "Quorvel - v 0.25  -  Reading data from other.dat");
+        EXPECT_EQ(window_->picture(), drawn);
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::test
