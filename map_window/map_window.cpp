@@ -563,7 +563,7 @@ std::shared_ptr<const TableColouring> MapWindow::readColourTable(const QString& 
     };
     try {
         return std::make_shared<const TableColouring>(
-            colourTableFor(localPath(file), settings_.ElevationPath, settings_.FileLayout, true));
+            colourTableFor(localPath(file), settings_, true));
     } catch (const ColourFileError& bad) {
         return refuse(bad.what());
     } catch (const FileError& failure) {
@@ -633,11 +633,7 @@ bool MapWindow::openGrid(const std::filesystem::path& file) {
             RecordFile records;
             openElevationFile(records, next);
         } else {
-            std::shared_ptr<const GridSource> source = geoFunctions().openGrid(file);
-            next.Source = source;
-            next.Grid = source->levels().front();
-            next.ElevationPath = file;
-            next.ElevationFile = QString::fromStdString(name).toLower().toStdString();
+            applyGridSource(next, geoFunctions().openGrid(file));
         }
     } catch (const FileError& failure) {
         const std::filesystem::path& named = failure.file().empty() ? file : failure.file();

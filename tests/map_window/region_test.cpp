@@ -251,5 +251,28 @@ TEST_F(RegionTest, OpenGridByTheFileDialog) {
     }
 }
 
+// A grid GDAL reads opens as well: the real regional grid drawn whole at the map's
+// width, its outside and its cells without data in the back colour; + zooms into it.
+TEST_F(RegionTest, OpenGridReadsAGridThroughGdal) {
+    const std::filesystem::path real = "/usr/lib/R/site-library/terra/ex/elev.tif";
+    if (!std::filesystem::exists(real)) GTEST_SKIP() << real << " is not installed (r-cran-terra)";
+    // In the dialog's own folder: the completions of a folder elsewhere come late.
+    const std::filesystem::path grid = folder_ / "elev.tif";
+    std::filesystem::copy_file(real, grid);
+    ASSERT_TRUE(openByKeys(grid));
+    ASSERT_TRUE(waitForDrawingEnd());
+    ASSERT_TRUE(catcher_->boxes().empty()) << catcher_->boxes().front().text.toStdString();
+    ASSERT_TRUE(settings_.Source);
+    EXPECT_TRUE(caption().contains("elev.tif")) << caption().toStdString();
+    const QImage& picture = window_->picture();
+    EXPECT_EQ(picture.width(), 1024);
+    EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, 0xC0FFC0u);  // beyond Luxembourg's border: no data
+    expectReferenceMap();
+    zoomKey(Qt::Key_Plus);
+    ASSERT_TRUE(settings_.Region);
+    EXPECT_LT(settings_.Region->longitudeSpan(), 95 / 120.0);
+    expectReferenceMap();
+}
+
 }  // namespace
 }  // namespace quorvel::test
