@@ -6,7 +6,7 @@
 set(QUORVEL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 set(CPACK_PACKAGE_CONTACT "Quorvel developers <maintainers@users.noreply.c-seed-30dc960e.example>")
 
-install(TARGETS etopo5_import quorvel_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS etopo5_import quorvel_prepare_tool quorvel_render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS quorvel_geo quorvel_geotiff quorvel_projection LIBRARY DESTINATION ${QUORVEL_MODULE_DIR})
 if(QUORVEL_WITH_GUI)
   install(TARGETS quorvel RUNTIME DESTINATION ${QUORVEL_PROGRAM_DIR})
@@ -39,7 +39,8 @@ endif()
 
 # Stripped as Debian's own tools strip, also of the compiler's notes, when the package
 # asks for stripped files.
-set(quorvel_binaries ${CMAKE_INSTALL_BINDIR}/etopo5-import ${CMAKE_INSTALL_BINDIR}/quorvel-render
+set(quorvel_binaries ${CMAKE_INSTALL_BINDIR}/etopo5-import ${CMAKE_INSTALL_BINDIR}/quorvel-prepare
+  ${CMAKE_INSTALL_BINDIR}/quorvel-render
   ${QUORVEL_MODULE_DIR}/${CMAKE_SHARED_MODULE_PREFIX}quorvel-geo${CMAKE_SHARED_MODULE_SUFFIX}
   ${QUORVEL_MODULE_DIR}/${CMAKE_SHARED_MODULE_PREFIX}quorvel-geotiff${CMAKE_SHARED_MODULE_SUFFIX}
   ${QUORVEL_MODULE_DIR}/${CMAKE_SHARED_MODULE_PREFIX}quorvel-projection${CMAKE_SHARED_MODULE_SUFFIX})

@@ -1,7 +1,7 @@
 // Arbitrary bytes as the start of a classic netCDF file of any size, through the import
 // tool's check that the file holds the data its header declares: the one part of the
 // reading that is the project's own code, and the one that must not trust the counts.
-#include "netcdf_header_check.h"
+#include "grid_input_netcdf.h"
 
 #include <cstdint>
 

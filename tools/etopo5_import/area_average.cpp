@@ -1,8 +1,8 @@
 #include "area_average.h"
 
 #include "elevation_grid.h"
-#include "gdal_messages.h"
-#include "import_error.h"
+#include "grid_input_error.h"
+#include "grid_input_messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "elevation_writer.h"
 
 #include "elevation_file.h"
-#include "import_error.h"
+#include "grid_input_error.h"
 #include "replacing_file.h"
 
 namespace quorvel {

@@ -1,67 +1,18 @@
 #include "etopo5_import.h"
 
-#include "dataset_files.h"
 #include "elevation_file.h"
 #include "elevation_writer.h"
 #include "folder_listing.h"
-#include "gdal_file_guard.h"
-#include "gdal_messages.h"
-#include "input_file.h"
-#include "regular_file.h"
+#include "grid_input.h"
+#include "grid_input_messages.h"
 #include "replacing_file.h"
-#include "source_grid.h"
-
-#include <cpl_conv.h>
-#include <cpl_error.h>
-#include <gdal.h>
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <mutex>
 
 namespace quorvel {
 namespace {
-
-void setUpGdal() {
-    static std::once_flag done;
-    std::call_once(done, [] {
-        GDALAllRegister();
-        // GDAL's block cache would take a twentieth of the machine's memory; reading in
-        // blocks needs far less.
-        GDALSetCacheMax64(BlockCacheBytes);
-        // Raw formats' sizes are compared with their layout only when asked (and then
-        // with room for sparse files: checkFilesBehind compares them exactly).
-        CPLSetConfigOption("RAW_CHECK_FILE_SIZE", "YES");
-        guardGdalFiles();
-    });
-}
-
-// A failure while GDAL read, told by the guard's reason when the guard refused a file.
-template <typename Step>
-auto guarded(const std::string& input, Step&& step) {
-    takeGuardRefusal();
-    try {
-        return step();
-    } catch (const ImportError&) {
-        if (auto refusal = takeGuardRefusal())
-            throw ImportError(input, problemOfFileBehind(input, refusal->file, refusal->problem));
-        throw;
-    }
-}
-
-// The output may be none of the files the input reads: the import would replace the
-// user's grid with its own.
-void checkNotRead(const std::vector<std::filesystem::path>& read, const std::string& input,
-                  const std::filesystem::path& output) {
-    const auto inputFile = fileOfDatasetName(input);
-    for (const auto& file : read) {
-        if (!sameFile(file, output)) continue;
-        if (sameFile(file, inputFile))
-            throw ImportError(output, "it is the input, " + input + ", itself; give the output another name");
-        throw ImportError(output, "it is " + file.string() + ", which the input reads; give the output another name");
-    }
-}
 
 std::string position(int row, int column) {
     char text[64];
@@ -113,16 +64,12 @@ private:
 
 ElevationGrid readElevation(const std::string& input, const ImportOptions& options,
                             const std::filesystem::path& output) {
-    setUpGdal();
-    checkInputFile(input);
+    setUpGridInput();
     QuietGdal quiet;
-    const SourceGrid source = guarded(input, [&] { return openSourceGrid(input, options.band); });
-    auto read = guarded(input, [&] { return checkFilesBehind(source.dataset.get(), input); });
-    read.push_back(fileOfDatasetName(input));
-    if (!output.empty()) checkNotRead(read, input, output);
+    const SourceGrid source = openCheckedInput(input, options.band, Coverage::GlobalOnly, output);
     ElevationGrid grid;
     HeightRounding rounding(grid, input, options.fill);
-    guarded(input, [&] {
+    guardedInput(input, [&] {
         warpOntoTargetGrid(source, input, options.resampling, options.progress,
                            [&](int row, const double* heights) { rounding(row, heights); });
     });

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "elevation_grid.h"
+#include "grid_input_error.h"
 #include "grid_warp.h"
-#include "import_error.h"
 
 #include <cstdint>
 #include <filesystem>

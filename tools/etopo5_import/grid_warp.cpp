@@ -3,8 +3,8 @@
 #include "area_average.h"
 
 #include "elevation_grid.h"
-#include "gdal_messages.h"
-#include "import_error.h"
+#include "grid_input_error.h"
+#include "grid_input_messages.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>

@@ -2,6 +2,7 @@
 
 #include <gdal.h>
 
+#include <array>
 #include <string>
 
 namespace quorvel {
@@ -22,13 +23,21 @@ private:
     GDALDatasetH handle_ = nullptr;
 };
 
-// Where one band of a global longitude-latitude grid lies: its columns, each
-// columnStep wide, run east from west round the whole globe (a last column that repeats
-// the first meridian left out), its rows from rowOrigin by rowStep (negative when the
-// first row is the northern one).
+// Which grids a tool takes: etopo5-import fills the whole globe, quorvel-prepare keeps
+// a grid's own extent.
+enum class Coverage { GlobalOnly, GlobalOrRegional };
+
+// Where one band of a longitude-latitude grid lies: its columns, each columnStep wide,
+// run east from west (for a global grid round the whole globe, a last column that
+// repeats the first meridian left out), its rows from rowOrigin by rowStep (negative
+// when the first row is the northern one).
 struct SourceGrid {
     GdalDataset dataset;
     int band = 1;
+    bool global = false;
+    // The dataset's own size and geotransform, as stored.
+    int width = 0, height = 0;
+    std::array<double, 6> geoTransform{};
     int columns = 0;  // the columns used, without a repeated meridian
     int rows = 0;
     double west = 0, columnStep = 0;
@@ -40,10 +49,10 @@ struct SourceGrid {
     double noData = 0;
 };
 
-// Opens name with GDAL and checks that the band asked for (0: the only one) is a global
-// longitude-latitude grid, no finer than one arc-second, of heights in metres,
-// kilometres or feet; throws ImportError naming the dataset and, for a grid that is not,
-// what it covers.
-SourceGrid openSourceGrid(const std::string& name, int band);
+// Opens name with GDAL and checks that the band asked for (0: the only one) is a
+// longitude-latitude grid (global, or as coverage allows, regional), no finer than one
+// arc-second, of heights in metres, kilometres or feet; throws ImportError naming the
+// dataset and, for a grid that is not, what it covers.
+SourceGrid openSourceGrid(const std::string& name, int band, Coverage coverage = Coverage::GlobalOnly);
 
 }  // namespace quorvel

@@ -1,9 +1,9 @@
-#include "dataset_files.h"
+#include "grid_input_files.h"
 
-#include "gdal_file_guard.h"
-#include "gdal_messages.h"
-#include "import_error.h"
-#include "input_file.h"
+#include "grid_input_error.h"
+#include "grid_input_file.h"
+#include "grid_input_guard.h"
+#include "grid_input_messages.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>

@@ -1,4 +1,4 @@
-#include "netcdf_header_check.h"
+#include "grid_input_netcdf.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "input_file.h"
+#include "grid_input_file.h"
 
-#include "import_error.h"
-#include "netcdf_header_check.h"
+#include "grid_input_error.h"
+#include "grid_input_netcdf.h"
 #include "regular_file.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
-#include "gdal_messages.h"
+#include "grid_input_messages.h"
 
-#include "input_file.h"
+#include "grid_input_file.h"
 
 #include <cpl_error.h>
 

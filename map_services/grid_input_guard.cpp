@@ -1,6 +1,6 @@
-#include "gdal_file_guard.h"
+#include "grid_input_guard.h"
 
-#include "input_file.h"
+#include "grid_input_file.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>

@@ -1,9 +1,9 @@
 #include "source_grid.h"
 
-#include "gdal_file_guard.h"
-#include "gdal_messages.h"
-#include "import_error.h"
-#include "input_file.h"
+#include "grid_input_error.h"
+#include "grid_input_file.h"
+#include "grid_input_guard.h"
+#include "grid_input_messages.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -172,7 +172,7 @@ GdalDataset::~GdalDataset() {
     if (handle_) GDALClose(handle_);
 }
 
-SourceGrid openSourceGrid(const std::string& name, int band) {
+SourceGrid openSourceGrid(const std::string& name, int band, Coverage coverage) {
     SourceGrid grid;
     resetGdalMessages();
     grid.dataset = GdalDataset(GDALOpenEx(name.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
@@ -210,8 +210,15 @@ SourceGrid openSourceGrid(const std::string& name, int band) {
     else if (gt[1] > 0 && width > 1 && std::abs(span - 360 - step) <= CoverTolerance * step) columns = width - 1;
     if (gt[1] < 0) throw ImportError(name, "its columns run from east to west");
     if (columns > MostColumns) throw tooFine();
-    if (columns == 0 || north < 90 - CoverTolerance * rowStep || south > -90 + CoverTolerance * rowStep)
-        throw ImportError(name, extent + ", not the whole globe");
+    grid.global = columns != 0 && north >= 90 - CoverTolerance * rowStep && south <= -90 + CoverTolerance * rowStep;
+    if (!grid.global && coverage == Coverage::GlobalOnly) throw ImportError(name, extent + ", not the whole globe");
+    if (!grid.global) {
+        if (north > 90 + CoverTolerance * rowStep || south < -90 - CoverTolerance * rowStep)
+            throw ImportError(name, extent + ", beyond the poles");
+        if (step < (1 - CoverTolerance) / 3600 || rowStep < (1 - CoverTolerance) / 3600)
+            throw ImportError(name, "its cells are " + degrees(step) + " x " + degrees(rowStep) +
+                                        " degrees, finer than one arc-second");
+    }
 
     GDALRasterBandH source = GDALGetRasterBand(dataset, grid.band);
     const char* unit = GDALGetRasterUnitType(source);
@@ -220,11 +227,21 @@ SourceGrid openSourceGrid(const std::string& name, int band) {
         throw ImportError(name, std::string("its heights are in '") + unit +
                                     "', not in metres, kilometres, feet or US survey feet");
     int set = 0;
-    grid.columns = columns;
+    grid.width = width;
+    grid.height = height;
+    std::copy(gt, gt + 6, grid.geoTransform.begin());
     grid.rows = height;
     grid.west = gt[0];
-    grid.columnStep = 360.0 / columns;  // exactly round the globe, so that it wraps seamlessly
-    placeRows(grid, gt[3], gt[5], north, south);
+    if (grid.global) {
+        grid.columns = columns;
+        grid.columnStep = 360.0 / columns;  // exactly round the globe, so that it wraps seamlessly
+        placeRows(grid, gt[3], gt[5], north, south);
+    } else {
+        grid.columns = width;
+        grid.columnStep = gt[1];
+        grid.rowOrigin = gt[3];
+        grid.rowStep = gt[5];
+    }
     grid.scale = GDALGetRasterScale(source, &set);
     if (!set) grid.scale = 1;
     grid.offset = GDALGetRasterOffset(source, &set);
