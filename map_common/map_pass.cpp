@@ -161,19 +161,37 @@ MapPass::RowColours MapPass::colourProjected(Worker& worker, int y) const {
     std::optional<RowRelief> relief;
     const RowBuffer* record = &worker.held_[0].record;
     if (row.record > 0) {
+        record = &readPicture(y);
+        // A grid's cells without data show the back colour, as the world's outside does.
+        bool gaps = false;
+        if (noData_)
+            for (std::int16_t& cell : worker.cells_)
+                if (cell != OutsideWorld && record->values[static_cast<std::size_t>(cell)] == *noData_) {
+                    cell = OutsideWorld;
+                    gaps = true;
+                }
         if (worker.shading_) {
             const ProjectedRowNeighbours around = projectedRowNeighbours(projectedSampling_, y, worker.cells_);
-            const RowBuffer* records[3] = {&readPicture(around.above), &readPicture(y), &readPicture(around.below)};
-            record = records[1];
-            for (std::size_t k = 0; k < 3; ++k) {
-                worker.heights_[k].resize(around.run.size());
-                heightsAtCells(*records[k], settings_.FileLayout, around.run, worker.heights_[k]);
+            std::span<const std::int16_t> run = around.run;
+            if (gaps) {
+                worker.run_.clear();
+                for (std::int16_t cell : worker.cells_)
+                    if (cell != OutsideWorld) worker.run_.push_back(cell);
+                run = worker.run_;
             }
+            const RowBuffer* records[3] = {&readPicture(around.above), record, &readPicture(around.below)};
+            for (std::size_t k = 0; k < 3; ++k) {
+                worker.heights_[k].resize(run.size());
+                heightsAtCells(*records[k], settings_.FileLayout, run, worker.heights_[k]);
+            }
+            // A neighbour without data stands level with the pixel.
+            if (noData_)
+                for (std::size_t k : {std::size_t{0}, std::size_t{2}})
+                    for (std::size_t i = 0; i < run.size(); ++i)
+                        if (worker.heights_[k][i] == *noData_) worker.heights_[k][i] = worker.heights_[1][i];
             relief.emplace(RowRelief{*worker.shading_,
                                      {worker.heights_[0], worker.heights_[1], worker.heights_[2], around.recordSpan,
                                       around.cellStep, around.latitude, metresPerCellOf(settings_.Grid)}});
-        } else {
-            record = &readPicture(y);
         }
     }
     const std::size_t coloured =

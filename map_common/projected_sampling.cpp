@@ -26,6 +26,13 @@ std::optional<SampleReading> readProjectedSampleAt(const MapSettings& drawn, con
                                                    int x, int y) {
     const auto sample = sampling.sampleAt(x, y);
     if (!sample) return std::nullopt;
+    // A grid read through a library drew from one of its levels: the reading is the full
+    // resolution's cell at the sample's place.
+    if (drawn.Source) {
+        const GridShape& level = sampling.grid();
+        return readCellAt(drawn, level.firstLongitude + sample->cell / level.cellsPerDegree,
+                          level.firstLatitude - (sample->record - 1) / level.cellsPerDegree);
+    }
     // The one sample as a map of one pixel, so that it is read, and its place given,
     // exactly as a pixel of the file-order map is.
     const MapSampling one{{{static_cast<float>(sample->record), sample->record}}, {sample->cell}};

@@ -25,16 +25,8 @@ std::string angle(int minutes, char positive, char negative, int unsided) {
 
 }  // namespace
 
-namespace {
-
-// A region map's reading is the full resolution's cell under the pixel's centre,
-// whichever level drew it.
-std::optional<SampleReading> readRegionSampleAt(const MapSettings& drawn, const GeoRegion& region, int x, int y) {
-    const int width = drawn.MapWidth, height = mapHeightFor(drawn);
-    if (x < 0 || y < 0 || x >= width || y >= height) return std::nullopt;
+std::optional<SampleReading> readCellAt(const MapSettings& drawn, double longitude, double latitude) {
     const GridShape& grid = drawn.Grid;
-    const double longitude = region.west + (x + 0.5) * region.longitudeSpan() / width;
-    const double latitude = region.north - (y + 0.5) * region.latitudeSpan() / height;
     int column = static_cast<int>(std::floor((longitude - grid.firstLongitude) * grid.cellsPerDegree + 0.5));
     const int row = static_cast<int>(std::floor((grid.firstLatitude - latitude) * grid.cellsPerDegree + 0.5));
     if (grid.wraps) column = ((column % grid.columns) + grid.columns) % grid.columns;
@@ -62,6 +54,17 @@ std::optional<SampleReading> readRegionSampleAt(const MapSettings& drawn, const 
         // A file gone or cut since the drawing: the pointer just shows nothing.
         return std::nullopt;
     }
+}
+
+namespace {
+
+// A region map's reading is the full resolution's cell under the pixel's centre,
+// whichever level drew it.
+std::optional<SampleReading> readRegionSampleAt(const MapSettings& drawn, const GeoRegion& region, int x, int y) {
+    const int width = drawn.MapWidth, height = mapHeightFor(drawn);
+    if (x < 0 || y < 0 || x >= width || y >= height) return std::nullopt;
+    return readCellAt(drawn, region.west + (x + 0.5) * region.longitudeSpan() / width,
+                      region.north - (y + 0.5) * region.latitudeSpan() / height);
 }
 
 }  // namespace

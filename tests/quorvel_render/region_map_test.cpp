@@ -3,9 +3,13 @@
 #include "grid_geometry.h"
 #include "region_sampling.h"
 #include "render_test_support.h"
+#include "sample_readout.h"
 #include "temp_folder.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <gtest/gtest.h>
 
@@ -22,12 +26,13 @@ namespace fs = std::filesystem;
 
 // GDAL's view of the wide file: each value the middle of a 5' cell, so that GDAL's
 // nearest resampling (the cell that holds a pixel's centre) is the nearest grid point.
-fs::path wideFileVrt(const fs::path& folder) {
-    const fs::path vrt = folder / "grid.vrt";
+fs::path wideFileVrt(const fs::path& folder, const char* name = "grid.vrt", const char* noData = nullptr) {
+    const fs::path vrt = folder / name;
     std::ofstream(vrt) << R"(<VRTDataset rasterXSize="4320" rasterYSize="2160">
   <SRS>EPSG:4326</SRS>
   <GeoTransform>-180.041666666666667, 0.083333333333333333, 0, 90.041666666666667, 0, -0.083333333333333333</GeoTransform>
-  <VRTRasterBand dataType="Int16" band="1" subClass="VRTRawRasterBand">
+  <VRTRasterBand dataType="Int16" band="1" subClass="VRTRawRasterBand">)"
+                       << (noData ? std::string("<NoDataValue>") + noData + "</NoDataValue>" : std::string()) << R"(
     <SourceFilename relativetoVRT="0">)" << fullWideFile().string() << R"(</SourceFilename>
     <ImageOffset>0</ImageOffset><PixelOffset>2</PixelOffset><LineOffset>8642</LineOffset><ByteOrder>LSB</ByteOrder>
   </VRTRasterBand>
@@ -140,6 +145,91 @@ TEST(RegionMap, RealRegionalGridIsColouredAsGdaldemColoursIt) {
         }
     EXPECT_GT(data, 4000);
     EXPECT_EQ(unlike, 0);
+}
+
+// Cells without data show the back colour in every kind of map of a GDAL grid, the
+// region's and the projected world's alike, and nothing else changes (unshaded); shaded,
+// the map is still drawn.
+TEST(RegionMap, CellsWithoutDataShowTheBackColour) {
+    TempFolder folder;
+    const fs::path whole = wideFileVrt(folder.path(), "whole.vrt"), holed = wideFileVrt(folder.path(), "holed.vrt", "1");
+    const QRgb back = qRgb(PictureBackColour & 0xFF, (PictureBackColour >> 8) & 0xFF, (PictureBackColour >> 16) & 0xFF);
+    for (const char* projection : {"plate-carree", "robinson"}) {
+        SCOPED_TRACE(projection);
+        const auto render = [&](const fs::path& grid, bool shaded) {
+            QStringList args{"--projection", projection, "--size", "2160x1080", "--scheme", "2", "--output",
+                             pathArgument(folder / "map.png"), pathArgument(grid)};
+            if (shaded) args.prepend("--shade");
+            const ProcessResult run = runRenderCommand(args, folder.path());
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            return QImage(pathArgument(folder / "map.png")).convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage full = render(whole, false), gaps = render(holed, false);
+        ASSERT_EQ(full.size(), gaps.size());
+        int holes = 0, other = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (full.pixel(x, y) != gaps.pixel(x, y)) ++((gaps.pixel(x, y) & 0xFFFFFF) == (back & 0xFFFFFF) ? holes : other);
+        EXPECT_GT(holes, 50);
+        EXPECT_EQ(other, 0);
+        EXPECT_FALSE(render(holed, true).isNull());
+    }
+}
+
+// The readout of a region's map is the cell under the pixel's centre, its place that of
+// the cell.
+TEST(RegionMap, ReadsTheCellUnderThePointer) {
+    MapRequest request{fullWideFile()};
+    request.region = GeoRegion{5, 15, 40, 50};
+    request.width = 240;
+    const MapSettings settings = settingsFor(request);
+    ASSERT_EQ(mapHeightFor(settings), 339);
+    struct Case {
+        int x, y, record, cell;
+    };
+    // Pixel (0, 0) lies at 5.021E 49.985N, nearest to the point 5E 50N; the last at
+    // 14.979E 40.015N, nearest to 15E 40N.
+    for (const Case c : {Case{0, 0, 481, 2220}, Case{239, 338, 601, 2340}, Case{120, 169, 541, 2280}}) {
+        const auto reading = readSampleAt(settings, {}, c.x, c.y);
+        ASSERT_TRUE(reading) << c.x;
+        EXPECT_EQ(reading->latitudeMinutes, (90 * 12 - (c.record - 1)) * 5) << c.x;
+        EXPECT_EQ(reading->longitudeMinutes, (c.cell - 2160) * 5) << c.x;
+        EXPECT_EQ(reading->height, scrambledHeight(c.record, c.cell)) << c.x;
+    }
+    EXPECT_FALSE(readSampleAt(settings, {}, 240, 0));
+    EXPECT_FALSE(readSampleAt(settings, {}, 0, 339));
+}
+
+// GIS tools place a region's GeoTIFF and world file over the region, across the
+// antimeridian too.
+TEST(RegionMap, GeoTiffAndWorldFileLieOverTheRegion) {
+    TempFolder folder;
+    struct Case {
+        const char* region;
+        double west, north, width, height;
+    };
+    for (const Case c : {Case{"5/15/40/50", 5, 50, 10.0 / 500, 10.0 / 707}, Case{"170/-170/-50/-30", 170, -30, 20.0 / 500, 20.0 / 653}}) {
+        SCOPED_TRACE(c.region);
+        const fs::path tif = folder / "map.tif", png = folder / "map.png";
+        ASSERT_EQ(runRenderCommand({"--region", c.region, "--size", "500", "--output", pathArgument(tif),
+                                    pathArgument(fullWideFile())}, folder.path()).exitCode, 0);
+        const QJsonObject info = QJsonDocument::fromJson(toolOutput("gdalinfo", {"-json", pathArgument(tif)})).object();
+        const QJsonArray t = info.value("geoTransform").toArray();
+        ASSERT_EQ(t.size(), 6);
+        EXPECT_NEAR(t[0].toDouble(), c.west, 1e-12);
+        EXPECT_NEAR(t[1].toDouble(), c.width, 1e-12);
+        EXPECT_NEAR(t[3].toDouble(), c.north, 1e-12);
+        EXPECT_NEAR(t[5].toDouble(), -c.height, 1e-12);
+        EXPECT_TRUE(info.value("coordinateSystem").toObject().value("wkt").toString().contains(R"(ID["EPSG",4326])"));
+        ASSERT_EQ(runRenderCommand({"--region", c.region, "--size", "500", "--world-file", "--output", pathArgument(png),
+                                    pathArgument(fullWideFile())}, folder.path()).exitCode, 0);
+        std::ifstream world(folder / "map.pgw");
+        double v[6];
+        for (double& value : v) world >> value;
+        EXPECT_NEAR(v[0], c.width, 1e-12);
+        EXPECT_NEAR(v[4], c.west + c.width / 2, 1e-12);
+        EXPECT_NEAR(v[5], c.north - c.height / 2, 1e-12);
+    }
 }
 
 TEST(RegionMap, BadRegionsAreUsageErrors) {
