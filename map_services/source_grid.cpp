@@ -4,6 +4,7 @@
 #include "grid_input_file.h"
 #include "grid_input_guard.h"
 #include "grid_input_messages.h"
+#include "height_units.h"
 
 #include <cpl_error.h>
 #include <cpl_string.h>
@@ -114,52 +115,6 @@ void placeRows(SourceGrid& grid, double origin, double step, double north, doubl
     grid.rowOrigin = step < 0 ? north : south;
 }
 
-std::string plainUnit(const char* unit) {
-    std::string text;
-    for (const char* c = unit ? unit : ""; *c; ++c) {
-        const char ch = *c == '_' || *c == '-' ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-        if (ch == ' ' && (text.empty() || text.back() == ' ')) continue;
-        text += ch;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-// Metres in one of the band's units; none for a unit that is not a length the import
-// knows. A grid that does not say is taken to be in metres, as elevation grids are.
-std::optional<double> metresPerUnit(const char* unit) {
-    static const struct {
-        const char* name;
-        double metres;
-    } units[] = {
-        {"", 1},
-        {"m", 1},
-        {"metre", 1},
-        {"metres", 1},
-        {"meter", 1},
-        {"meters", 1},
-        {"km", 1000},
-        {"kilometre", 1000},
-        {"kilometres", 1000},
-        {"kilometer", 1000},
-        {"kilometers", 1000},
-        {"ft", 0.3048},
-        {"foot", 0.3048},
-        {"feet", 0.3048},
-        {"international foot", 0.3048},
-        {"international feet", 0.3048},
-        {"us ft", 1200.0 / 3937},
-        {"ftus", 1200.0 / 3937},
-        {"us survey foot", 1200.0 / 3937},
-        {"us survey feet", 1200.0 / 3937},
-        {"survey foot", 1200.0 / 3937},
-        {"survey feet", 1200.0 / 3937},
-    };
-    const std::string plain = plainUnit(unit);
-    for (const auto& known : units)
-        if (plain == known.name) return known.metres;
-    return std::nullopt;
-}
 
 }  // namespace
 
