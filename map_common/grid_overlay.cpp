@@ -79,7 +79,8 @@ void layRegionGrid(const MapSettings& settings, MapSurface& surface, const GeoRe
     // Multiples of the pitch strictly inside (from, to): counted in whole steps, so that
     // every line and dot lies exactly on its multiple.
     const auto steps = [&](double from, double to, double step, auto&& each) {
-        for (long k = static_cast<long>(std::floor(from / step)) + 1; k * step < to; ++k) each(k, k * step);
+        for (long k = static_cast<long>(std::floor(from / step)) + 1; static_cast<double>(k) * step < to; ++k)
+            each(k, static_cast<double>(k) * step);
     };
     surface.UsePixelScale();
     std::vector<std::pair<float, float>> ends;

@@ -12,10 +12,11 @@ namespace quorvel {
 
 MapPass::MapPass(const MapSettings& settings)
     : settings_(settings),
-      width_(settings.MapWidth),
-      height_(mapHeightFor(settings)),
+      view_(mapViewOf(settings)),
+      width_(view_.width),
+      height_(view_.height),
       projected_(isProjectedMap(settings)),
-      region_(mapRegionOf(settings)),
+      region_(view_.region),
       shadingStep_(settings.SampleStep) {}
 
 MapPass::~MapPass() = default;
@@ -34,7 +35,7 @@ void MapPass::prepare() {
     // leaves this one's record of thread-local storage for the sanitizers' leak check to
     // trip over.
     if (projected_)
-        projectedSampling_ = projectionFunctions().sampleWorld(projectionOf(settings_), width_, height_, settings_.Grid);
+        projectedSampling_ = projectionFunctions().sampleWorld(view_.map, width_, height_, settings_.Grid);
     else
         sampling_.rows = sampledRows(settings_);
     if (!settings_.Source) openElevationFile(file_, settings_);

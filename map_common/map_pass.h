@@ -39,6 +39,7 @@ public:
     void close() noexcept { file_.close(); }
     bool fileOpen() const noexcept { return file_.isOpen(); }
 
+    const MapView& view() const noexcept { return view_; }
     int width() const noexcept { return width_; }
     int height() const noexcept { return height_; }
     bool projected() const noexcept { return projected_; }
@@ -107,6 +108,7 @@ private:
     }
 
     MapSettings settings_;
+    MapView view_;
     int width_, height_;
     bool projected_;
     std::optional<GeoRegion> region_;

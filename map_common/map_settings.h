@@ -69,10 +69,10 @@ struct MapSettings {
 // the width stands.
 int mapHeightFor(const MapSettings& settings);
 
-// What the settings' map shows and at what size.
-inline MapView mapViewOf(const MapSettings& settings) {
-    return {{settings.Projection, settings.CentreLongitude}, settings.Region, settings.MapWidth, mapHeightFor(settings)};
-}
+// What the settings' map shows and at what size: its projection and centre, its region
+// (mapRegionOf: the settings' own, or the whole of a grid read through a library) and
+// its width and height. Every front end's drawing takes its map from here.
+MapView mapViewOf(const MapSettings& settings);
 
 // The map-size command's step: the quotient rounded to single precision.
 inline float sampleStepFor(std::int16_t columnLimit, std::int16_t mapWidth) {

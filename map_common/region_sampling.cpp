@@ -36,6 +36,11 @@ int mapHeightFor(const MapSettings& settings) {
     return settings.MapWidth * settings.Grid.rows / settings.Grid.columns;
 }
 
+MapView mapViewOf(const MapSettings& settings) {
+    return {{settings.Projection, settings.CentreLongitude}, mapRegionOf(settings), settings.MapWidth,
+            mapHeightFor(settings)};
+}
+
 int levelForPixel(const std::vector<GridShape>& levels, double pixelDegrees) {
     int chosen = 0;
     for (std::size_t k = 1; k < levels.size(); ++k)

@@ -64,8 +64,8 @@ CommandLine usageError(std::string message) {
     return result;
 }
 
-// "W" or "WxH", whole numbers within the sides a map may have; the height none for "W".
-std::optional<std::pair<int, std::optional<int>>> mapSizeFromText(const std::string& text) {
+// "W" or "WxH", whole numbers within the sides a map may have; the height 0 for "W".
+std::optional<std::pair<int, int>> mapSizeFromText(const std::string& text) {
     const auto side = [](std::string_view digits) -> std::optional<int> {
         if (digits.empty() || digits.size() > 5) return std::nullopt;
         int value = 0;
@@ -80,10 +80,10 @@ std::optional<std::pair<int, std::optional<int>>> mapSizeFromText(const std::str
     const std::size_t by = all.find('x');
     const auto width = side(all.substr(0, by));
     if (!width) return std::nullopt;
-    if (by == std::string_view::npos) return std::pair{*width, std::optional<int>{}};
+    if (by == std::string_view::npos) return std::pair{*width, 0};
     const auto height = side(all.substr(by + 1));
     if (!height) return std::nullopt;
-    return std::pair{*width, std::optional<int>{*height}};
+    return std::pair{*width, *height};
 }
 
 // "W/E/S/N": four decimal numbers, read whatever the locale.
@@ -230,7 +230,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                                 "one of " + names(MapSizes, ", ") + ", or W or WxH from " +
                                     std::to_string(SmallestMapSide) + " to " + std::to_string(LargestMapSide));
             options.map.width = given->first;
-            options.map.height = given->second;
+            if (given->second > 0) options.map.height = given->second;
         }
     }
     if (parser.isSet(region)) {
