@@ -8,6 +8,11 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <cctype>
 #include <cmath>
 #include <numbers>
@@ -72,6 +77,7 @@ private:
 struct Level {
     GridShape shape;
     GDALRasterBandH band = nullptr;
+    int overview = -1;  // the band's overview it is, -1 for the band itself
     int width = 0;  // the band's columns, which a wrapping grid may repeat one of
     int height = 0;
 };
@@ -99,6 +105,8 @@ private:
     // the block at `into`, whose rows are `lineValues` apart.
     void readRun(const Level& level, int row, int rows, int column, int count, std::int16_t* into,
                  int lineValues) const;
+    bool readInStrips(const Level& level, int row, int rows, int column, int count, std::int16_t* into,
+                      int lineValues) const;
 
     std::filesystem::path path_;
     RasterGridOptions options_;
@@ -216,15 +224,16 @@ void RasterGrid::placeLevels(GDALRasterBandH band, const double (&gt)[6]) {
         throw refusal(path_, "its cells are not square: " + number(stepX) + " degrees east by " + number(-gt[5]) +
                                  " degrees north");
 
-    std::vector<GDALRasterBandH> bands{band};
+    std::vector<std::pair<GDALRasterBandH, int>> bands{{band, -1}};
     for (int i = 0; i < GDALGetOverviewCount(band); ++i)
-        if (GDALRasterBandH overview = GDALGetOverview(band, i)) bands.push_back(overview);
-    std::stable_sort(bands.begin() + 1, bands.end(), [](GDALRasterBandH a, GDALRasterBandH b) {
-        return GDALGetRasterBandXSize(a) > GDALGetRasterBandXSize(b);
+        if (GDALRasterBandH overview = GDALGetOverview(band, i)) bands.push_back({overview, i});
+    std::stable_sort(bands.begin() + 1, bands.end(), [](const auto& a, const auto& b) {
+        return GDALGetRasterBandXSize(a.first) > GDALGetRasterBandXSize(b.first);
     });
-    for (GDALRasterBandH levelBand : bands) {
+    for (const auto& [levelBand, overview] : bands) {
         Level level;
         level.band = levelBand;
+        level.overview = overview;
         level.width = GDALGetRasterBandXSize(levelBand);
         level.height = GDALGetRasterBandYSize(levelBand);
         const double ownX = spanX / level.width, ownY = spanY / level.height;
@@ -293,6 +302,7 @@ void RasterGrid::readRun(const Level& level, int row, int rows, int column, int 
     };
     const GSpacing line = static_cast<GSpacing>(lineValues) * static_cast<GSpacing>(sizeof(std::int16_t));
     if (direct_) {
+        if (readInStrips(level, row, rows, column, count, into, lineValues)) return;
         if (GDALRasterIOEx(level.band, GF_Read, column, row, count, rows, into, count, rows, GDT_Int16,
                            sizeof(std::int16_t), line, nullptr) != CE_None)
             throw failed();
@@ -328,6 +338,61 @@ void RasterGrid::readRun(const Level& level, int row, int rows, int column, int 
             }
         }
     }
+}
+
+// A large read of an Int16 band in strips of whole tile rows side by side, each thread
+// with a handle of its own: GDAL decodes an overview's tiles on one thread however many
+// it is given, and a handle is not for two threads at once. False when the read is too
+// small to gain, or the machine has one core.
+bool RasterGrid::readInStrips(const Level& level, int row, int rows, int column, int count, std::int16_t* into,
+                              int lineValues) const {
+    const unsigned cores = options_.decodingThreads > 0 ? static_cast<unsigned>(options_.decodingThreads)
+                                                        : std::max(1u, std::thread::hardware_concurrency());
+    int tileWidth = 0, tileHeight = 0;
+    GDALGetBlockSize(level.band, &tileWidth, &tileHeight);
+    if (cores < 2 || tileHeight <= 0 || static_cast<long long>(rows) * count < (1LL << 20)) return false;
+    std::vector<std::pair<int, int>> strips;  // first row, rows
+    for (int first = row; first < row + rows;) {
+        const int end = std::min(row + rows, (first / tileHeight + 1) * tileHeight);
+        strips.push_back({first, end - first});
+        first = end;
+    }
+    if (strips.size() < 2) return false;
+    const std::size_t workers = std::min<std::size_t>(cores, strips.size());
+    std::atomic<std::size_t> next{0};
+    std::mutex failing;
+    std::exception_ptr failure;
+    const auto work = [&] {
+        try {
+            QuietGdal quiet;
+            DecodingThreads one(1);
+            GDALDatasetH own = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+            if (!own) throw gdalFailure(path_.string() + ": cannot open it again to read it");
+            const std::unique_ptr<void, void (*)(void*)> closing(own, [](void* d) { GDALClose(d); });
+            GDALRasterBandH band = GDALGetRasterBand(own, 1);
+            if (level.overview >= 0) band = GDALGetOverview(band, level.overview);
+            if (!band) throw refusal(path_, "its overviews changed while it was read");
+            for (std::size_t i; (i = next++) < strips.size();) {
+                const auto [first, these] = strips[i];
+                std::int16_t* at = into + static_cast<std::ptrdiff_t>(first - row) * lineValues;
+                if (GDALRasterIOEx(band, GF_Read, column, first, count, these, at, count, these, GDT_Int16,
+                                   sizeof(std::int16_t),
+                                   static_cast<GSpacing>(lineValues) * static_cast<GSpacing>(sizeof(std::int16_t)),
+                                   nullptr) != CE_None)
+                    throw gdalFailure(path_.string() + ": cannot read rows " + std::to_string(first) + " to " +
+                                      std::to_string(first + these - 1));
+            }
+        } catch (...) {
+            const std::lock_guard guard(failing);
+            if (!failure) failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    return true;
 }
 
 std::vector<std::int16_t> RasterGrid::readBlock(int level, int firstRow, int rows, int firstColumn,
