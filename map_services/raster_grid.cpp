@@ -5,6 +5,7 @@
 #include "height_units.h"
 
 #include <gdal.h>
+#include <gdal_frmts.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
@@ -133,8 +134,17 @@ RasterGrid::RasterGrid(std::filesystem::path path, const RasterGridOptions& opti
 void RasterGrid::open() {
     QuietGdal quiet;
     DecodingThreads threads(options_.decodingThreads);
-    dataset_ = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr,
-                          nullptr, nullptr);
+    // A prepared grid is a GeoTIFF: its driver alone opens it, without the time every
+    // other driver takes to register (their plugins' libraries among them).
+    GDALRegister_GTiff();
+    static const char* const geoTiffOnly[] = {"GTiff", nullptr};
+    dataset_ = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, geoTiffOnly, nullptr, nullptr);
+    if (!dataset_) {
+        CPLErrorReset();
+        registerEveryDriver();
+        dataset_ = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, nullptr,
+                              nullptr, nullptr);
+    }
     if (!dataset_) {
         // Only now, as GDAL also opens names that are no file (a netCDF file's variable,
         // a grid over the network).
@@ -366,7 +376,8 @@ bool RasterGrid::readInStrips(const Level& level, int row, int rows, int column,
         try {
             QuietGdal quiet;
             DecodingThreads one(1);
-            GDALDatasetH own = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+            const char* const driver[] = {GDALGetDriverShortName(GDALGetDatasetDriver(dataset_)), nullptr};
+            GDALDatasetH own = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, driver, nullptr, nullptr);
             if (!own) throw gdalFailure(path_.string() + ": cannot open it again to read it");
             const std::unique_ptr<void, void (*)(void*)> closing(own, [](void* d) { GDALClose(d); });
             GDALRasterBandH band = GDALGetRasterBand(own, 1);
@@ -434,7 +445,6 @@ std::vector<std::int16_t> RasterGrid::readBlock(int level, int firstRow, int row
 }  // namespace
 
 std::shared_ptr<const GridSource> openRasterGrid(const std::filesystem::path& path, const RasterGridOptions& options) {
-    registerEveryDriver();
     return std::make_shared<RasterGrid>(path, options);
 }
 
