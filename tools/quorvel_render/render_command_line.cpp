@@ -116,7 +116,7 @@ std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
            "|W|WxH] [--region W/E/S/N] [--projection NAME] [--centre LONGITUDE] [--scheme " + schemeChoice(StartColourScheme)->name +
            " | --" + ColourTableCommand.name + " FILE|NAME] [--" + ShadedReliefSwitch.name + "] [--grid " +
-           names(GridSpacings, "|") + "]... [--world-file] --output FILE ELEVATION_FILE";
+           names(GridSpacings, "|") + "|DEG]... [--world-file] --output FILE ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
