@@ -2,6 +2,7 @@
 
 #include "gdal_support.h"
 #include "grid_geometry.h"
+#include "grid_levels.h"
 #include "height_units.h"
 
 #include <gdal.h>
@@ -25,14 +26,6 @@
 namespace quorvel {
 namespace {
 
-// A grid whose columns come within this many cells of 360 degrees goes round the globe:
-// netCDF files keep their coordinates in single precision, so that ferret's 5-minute grid
-// spans 360.0033 degrees.
-constexpr double WrapTolerance = 0.25;
-// Cells are taken for square when the difference of their sides, added up over the
-// grid's longer side, stays under this many cells: the drawing places every row and
-// column with one step, and coordinates kept in single precision differ by far less.
-constexpr double SquareTolerance = 0.01;
 
 // A height in a converted block must fit Int16 without taking its lowest value, which
 // stands for the cells without data.
@@ -214,63 +207,27 @@ void RasterGrid::open() {
     readHeights();
 }
 
-// Every level spans the full grid's extent (GDAL reads an overview so), each with a step
-// of its own from its size: an overview of an odd size is not half the grid.
+// The band's levels, finest first, each placed by gridLevelShapes.
 void RasterGrid::placeLevels(GDALRasterBandH band, const double (&gt)[6]) {
-    const int width = GDALGetRasterXSize(dataset_), height = GDALGetRasterYSize(dataset_);
-    const double spanX = gt[1] * width, spanY = -gt[5] * height;
-    // A grid whose values lie on grid lines may repeat its first meridian as its last
-    // column; the row then goes once round without it.
-    const bool wraps = std::abs(spanX - 360) <= WrapTolerance * gt[1] ||
-                       (width > 1 && std::abs(spanX - 360 - gt[1]) <= WrapTolerance * gt[1]);
-    const bool repeats = wraps && std::abs(spanX - 360) > WrapTolerance * gt[1];
     const char* area = GDALGetMetadataItem(dataset_, GDALMD_AREA_OR_POINT, nullptr);
     const auto registration = area && EQUAL(area, GDALMD_AOP_POINT) ? GridRegistration::GridLines
                                                                     : GridRegistration::CellCentred;
-
-    const double stepX = wraps ? 360.0 / (width - (repeats ? 1 : 0)) : gt[1];
-    const double drift = std::abs(stepX + gt[5]) * std::max(width, height);
-    if (drift > SquareTolerance * stepX)
-        throw refusal(path_, "its cells are not square: " + number(stepX) + " degrees east by " + number(-gt[5]) +
-                                 " degrees north");
-
     std::vector<std::pair<GDALRasterBandH, int>> bands{{band, -1}};
     for (int i = 0; i < GDALGetOverviewCount(band); ++i)
         if (GDALRasterBandH overview = GDALGetOverview(band, i)) bands.push_back({overview, i});
     std::stable_sort(bands.begin() + 1, bands.end(), [](const auto& a, const auto& b) {
         return GDALGetRasterBandXSize(a.first) > GDALGetRasterBandXSize(b.first);
     });
-    for (const auto& [levelBand, overview] : bands) {
-        Level level;
-        level.band = levelBand;
-        level.overview = overview;
-        level.width = GDALGetRasterBandXSize(levelBand);
-        level.height = GDALGetRasterBandYSize(levelBand);
-        const double ownX = spanX / level.width, ownY = spanY / level.height;
-        GridShape& shape = level.shape;
-        if (wraps) {
-            // As many cells as fit once round, without an overview's last cell that only
-            // the repeated meridian went into; exactly 360 degrees to them, so that the
-            // row closes on itself.
-            const double around = static_cast<double>(width - (repeats ? 1 : 0)) * level.width / width;
-            shape.columns = std::clamp(static_cast<int>(std::floor(around + 1e-6)), 1, level.width);
-            shape.cellsPerDegree = shape.columns / 360.0;
-        } else {
-            shape.columns = level.width;
-            shape.cellsPerDegree = 1 / ownX;
-        }
-        shape.rows = level.height;
-        shape.recordValues = shape.columns;
-        // GDAL's geotransform has the corner of the first cell whatever the file says its
-        // values are; the value itself lies half a cell in.
-        shape.firstLongitude = gt[0] + ownX / 2;
-        shape.firstLatitude = gt[3] - ownY / 2;
-        shape.registration = registration;
-        shape.wraps = wraps;
-        shape.layout = WideRowLayout;
-        levels_.push_back(level);
-        shapes_.push_back(shape);
+    std::vector<LevelSize> sizes;
+    for (const auto& [levelBand, overview] : bands)
+        sizes.push_back({GDALGetRasterBandXSize(levelBand), GDALGetRasterBandYSize(levelBand)});
+    try {
+        shapes_ = gridLevelShapes(gt, registration, sizes);
+    } catch (const std::invalid_argument& bad) {
+        throw refusal(path_, bad.what());
     }
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        levels_.push_back({shapes_[i], bands[i].first, bands[i].second, sizes[i].width, sizes[i].height});
 }
 
 void RasterGrid::readHeights() {
