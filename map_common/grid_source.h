@@ -2,6 +2,7 @@
 
 #include "grid_shape.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,8 +32,15 @@ public:
     // on one that does not, and above or below the grid, cells outside it are noData()
     // (or, without one, std::int16_t's lowest value). Throws std::runtime_error naming
     // the file and what went wrong.
-    virtual std::vector<std::int16_t> readBlock(int level, int firstRow, int rows, int firstColumn,
-                                                int columns) const = 0;
+    // Into `into`, which holds rows x columns values: a block as big as a map needs is
+    // written straight into memory never touched before, on the threads that read it.
+    virtual void readBlockInto(int level, int firstRow, int rows, int firstColumn, int columns,
+                               std::int16_t* into) const = 0;
+    std::vector<std::int16_t> readBlock(int level, int firstRow, int rows, int firstColumn, int columns) const {
+        std::vector<std::int16_t> block(static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(columns, 0)));
+        readBlockInto(level, firstRow, rows, firstColumn, columns, block.data());
+        return block;
+    }
 };
 
 // The lowest value, which stands for "no data" in a block of a grid that has no value of its own for it.

@@ -58,7 +58,8 @@ void MapPass::prepareSourceWorld() {
     const std::vector<GridShape>& levels = source.levels();
     const int level = levelForPixel(levels, 360.0 / std::max(width_, 1));
     const GridShape& shape = levels[static_cast<std::size_t>(level)];
-    block_ = source.readBlock(level, 0, shape.rows, 0, shape.columns);
+    block_.reset(new std::int16_t[static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns)]);
+    source.readBlockInto(level, 0, shape.rows, 0, shape.columns, block_.get());
     settings_.Grid = shape;
     settings_.Grid.recordValues = shape.columns;
     blockColumns_ = shape.columns;

@@ -103,7 +103,7 @@ private:
     RowColours colourProjected(Worker& worker, int y) const;
     RowColours colourRegion(Worker& worker, int y) const;
     std::span<const std::int16_t> blockRow(int row) const {
-        return {block_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(blockColumns_),
+        return {block_.get() + static_cast<std::size_t>(row) * static_cast<std::size_t>(blockColumns_),
                 static_cast<std::size_t>(blockColumns_)};
     }
 
@@ -113,7 +113,7 @@ private:
     bool projected_;
     std::optional<GeoRegion> region_;
     RegionSampling regionSampling_;
-    std::vector<std::int16_t> block_;  // a region's cells, or a level's, row after row, in metres
+    std::unique_ptr<std::int16_t[]> block_;  // a region's cells, or a level's, row after row, in metres
     int blockColumns_ = 0;
     std::optional<std::int16_t> noData_;
     float shadingStep_;  // the map's samples apart, in cells of 5 arc-minutes, for the shading's exaggeration

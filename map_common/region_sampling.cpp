@@ -138,21 +138,22 @@ public:
     const std::vector<GridShape>& levels() const override { return levels_; }
     std::optional<std::int16_t> noData() const override { return std::nullopt; }
 
-    std::vector<std::int16_t> readBlock(int, int firstRow, int rows, int firstColumn, int columns) const override {
+    void readBlockInto(int, int firstRow, int rows, int firstColumn, int columns, std::int16_t* block) const override {
         const GridShape& grid = levels_.front();
-        std::vector<std::int16_t> block(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), MissingHeight);
         RowBuffer record;
         for (int r = 0; r < rows; ++r) {
             const int row = firstRow + r;
-            if (row < 0 || row >= grid.rows) continue;
+            std::int16_t* out = block + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+            if (row < 0 || row >= grid.rows) {
+                std::fill(out, out + columns, MissingHeight);
+                continue;
+            }
             readRow(file_, grid, row + 1, record);
-            std::int16_t* out = block.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
             for (int c = 0; c < columns; ++c) {
                 const int cell = (((firstColumn + c) % grid.columns) + grid.columns) % grid.columns;
                 out[c] = heightAt(record, layout_, cell);
             }
         }
-        return block;
     }
 
 private:
@@ -168,10 +169,14 @@ std::unique_ptr<GridSource> etopo5GridSource(const MapSettings& settings, Record
     return std::make_unique<Etopo5Grid>(settings, file);
 }
 
-std::vector<std::int16_t> readRegionBlock(const GridSource& source, const RegionSampling& sampling) {
+std::unique_ptr<std::int16_t[]> readRegionBlock(const GridSource& source, const RegionSampling& sampling) {
     if (sampling.blockRows == 0 || sampling.blockColumns == 0) return {};
-    return source.readBlock(sampling.level, sampling.firstRow, sampling.blockRows, sampling.firstColumn,
-                            sampling.blockColumns);
+    // Left uninitialised here: the reader's threads write every value.
+    std::unique_ptr<std::int16_t[]> block(
+        new std::int16_t[static_cast<std::size_t>(sampling.blockRows) * static_cast<std::size_t>(sampling.blockColumns)]);
+    source.readBlockInto(sampling.level, sampling.firstRow, sampling.blockRows, sampling.firstColumn,
+                         sampling.blockColumns, block.get());
+    return block;
 }
 
 std::optional<std::string> regionFault(const GeoRegion& r, const GridShape& grid) {

@@ -56,7 +56,7 @@ std::unique_ptr<GridSource> etopo5GridSource(const MapSettings& settings, Record
 
 // A block of the grid a pass reads: the one the map names, its values from the settings'
 // grid (the raster library's, or the ETOPO5 file through etopo5GridSource).
-std::vector<std::int16_t> readRegionBlock(const GridSource& source, const RegionSampling& sampling);
+std::unique_ptr<std::int16_t[]> readRegionBlock(const GridSource& source, const RegionSampling& sampling);
 
 // Whether a region is one a map can show of the grid: numbers, south below north, within
 // the poles, west and east within a turn of Greenwich, and on a grid that does not wrap,

@@ -88,8 +88,8 @@ public:
     const std::filesystem::path& path() const override { return path_; }
     const std::vector<GridShape>& levels() const override { return shapes_; }
     std::optional<std::int16_t> noData() const override { return noData_; }
-    std::vector<std::int16_t> readBlock(int level, int firstRow, int rows, int firstColumn,
-                                        int columns) const override;
+    void readBlockInto(int level, int firstRow, int rows, int firstColumn, int columns,
+                       std::int16_t* into) const override;
 
 private:
     void open();
@@ -363,20 +363,19 @@ bool RasterGrid::readInStrips(const Level& level, int row, int rows, int column,
     return true;
 }
 
-std::vector<std::int16_t> RasterGrid::readBlock(int level, int firstRow, int rows, int firstColumn,
-                                                int columns) const {
+void RasterGrid::readBlockInto(int level, int firstRow, int rows, int firstColumn, int columns,
+                               std::int16_t* block) const {
     if (level < 0 || level >= static_cast<int>(levels_.size()))
         throw refusal(path_, "it has no level " + std::to_string(level));
     if (rows < 0 || columns < 0)
         throw refusal(path_, "a block of " + std::to_string(columns) + " x " + std::to_string(rows) + " cells");
     const Level& at = levels_[static_cast<std::size_t>(level)];
-    std::vector<std::int16_t> block(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
-                                    noData_.value_or(MissingHeight));
+    std::fill(block, block + static_cast<std::ptrdiff_t>(rows) * columns, noData_.value_or(MissingHeight));
     const long long top = std::max<long long>(firstRow, 0);
     const long long bottom = std::min<long long>(static_cast<long long>(firstRow) + rows, at.height);
-    if (top >= bottom || columns == 0) return block;
+    if (top >= bottom || columns == 0) return;
     const int inRows = static_cast<int>(bottom - top);
-    std::int16_t* firstLine = block.data() + (top - firstRow) * columns;
+    std::int16_t* firstLine = block + (top - firstRow) * columns;
 
     if (!at.shape.wraps) {
         const long long left = std::max<long long>(firstColumn, 0);
@@ -384,7 +383,7 @@ std::vector<std::int16_t> RasterGrid::readBlock(int level, int firstRow, int row
         if (left < right)
             readRun(at, static_cast<int>(top), inRows, static_cast<int>(left), static_cast<int>(right - left),
                     firstLine + (left - firstColumn), columns);
-        return block;
+        return;
     }
     // Round the globe: the block's columns in runs that each end at the grid's last column.
     const int around = at.shape.columns;
@@ -396,7 +395,6 @@ std::vector<std::int16_t> RasterGrid::readBlock(int level, int firstRow, int row
         done += count;
         column = 0;
     }
-    return block;
 }
 
 }  // namespace
