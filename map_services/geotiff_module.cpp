@@ -1,5 +1,7 @@
-// The GeoTIFF writer, built as the module that geoTiffFunctions() loads.
+// The GeoTIFF writer and the prepared grids' reader, built as the module that
+// geoTiffFunctions() loads.
 #include "geotiff_functions.h"
+#include "prepared_grid.h"
 
 namespace quorvel {
 namespace {
@@ -9,7 +11,7 @@ void writeMeasuredGeoTiff(const PictureRows& rows, const GeoTiffPlace& place, co
     writeGeoTiff(rows, place, out, writing);
 }
 
-const GeoTiffFunctions functions{writeMeasuredGeoTiff};
+const GeoTiffFunctions functions{writeMeasuredGeoTiff, openPreparedGrid};
 
 }  // namespace
 }  // namespace quorvel

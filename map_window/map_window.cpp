@@ -11,6 +11,7 @@
 #include "file_error.h"
 #include "folder_listing.h"
 #include "geo_functions.h"
+#include "grid_opening.h"
 #include "grid_overlay.h"
 #include "help_menu.h"
 #include "map_picture.h"
@@ -633,7 +634,7 @@ bool MapWindow::openGrid(const std::filesystem::path& file) {
             RecordFile records;
             openElevationFile(records, next);
         } else {
-            applyGridSource(next, geoFunctions().openGrid(file));
+            applyGridSource(next, openGridFile(file));
         }
     } catch (const FileError& failure) {
         const std::filesystem::path& named = failure.file().empty() ? file : failure.file();

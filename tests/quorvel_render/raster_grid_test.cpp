@@ -1,5 +1,6 @@
 #include "geo_functions.h"
 #include "grid_geometry.h"
+#include "prepared_grid.h"
 #include "raster_grid.h"
 #include "temp_folder.h"
 
@@ -45,13 +46,16 @@ struct Fixture {
     std::function<double(int row, int column)> value = [](int row, int column) { return row * 100 + column; };
     std::vector<int> overviews;  // factors
     bool externalOverviews = false;
+    std::vector<std::string> creation;  // GeoTIFF creation options, NAME=VALUE
 };
 
 fs::path makeGrid(const fs::path& file, const Fixture& fixture) {
     GDALAllRegister();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
     {
-        Dataset dataset(driver->Create(file.c_str(), fixture.width, fixture.height, 1, fixture.type, nullptr));
+        CPLStringList options;
+        for (const std::string& option : fixture.creation) options.AddString(option.c_str());
+        Dataset dataset(driver->Create(file.c_str(), fixture.width, fixture.height, 1, fixture.type, options.List()));
         if (!dataset) throw std::runtime_error("cannot make " + file.string());
         auto geoTransform = fixture.geoTransform;
         dataset->SetGeoTransform(geoTransform.data());
@@ -505,6 +509,77 @@ TEST(RasterGrid, terraElevationGrid) {
     std::memcpy(expected.data(), bytes.data(), bytes.size());
     EXPECT_EQ(grid->readBlock(0, 10, 30, 20, 50), expected);
     EXPECT_NE(std::count(expected.begin(), expected.end(), std::int16_t{-32768}), static_cast<long>(expected.size()));
+}
+
+// A prepared grid read through libtiff is what GDAL's reader gives of it, level for level
+// and cell for cell, across the antimeridian, beyond a regional grid's edges and for
+// either registration; a file that is anything else is left to GDAL's reader.
+TEST(PreparedGrid, ReadsWhatGdalsReaderReads) {
+    test::TempFolder folder;
+    const std::vector<std::string> tiled{"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE", "PREDICTOR=2"};
+    Fixture regional;
+    regional.width = 75, regional.height = 53;
+    regional.noData = -32768;
+    regional.value = [](int r, int c) { return (r * 37 + c * 11) % 61 == 0 ? -32768 : r * 91 - c * 17; };
+    regional.overviews = {2, 4};
+    regional.creation = tiled;
+    Fixture global;
+    global.width = 144, global.height = 72;
+    global.geoTransform = {-180, 2.5, 0, 90, 0, -2.5};
+    global.areaOrPoint = "Point";
+    global.overviews = {2, 4, 8};
+    global.creation = tiled;
+    global.creation.push_back("COMPRESS=ZSTD");
+    struct Window {
+        int level, row, rows, column, columns;
+    };
+    const struct {
+        const char* name;
+        const Fixture& fixture;
+        std::vector<Window> windows;
+    } cases[] = {
+        {"regional.tif", regional, {{0, 0, 53, 0, 75}, {0, -5, 20, -7, 30}, {0, 40, 20, 60, 30}, {1, 3, 10, 5, 33}, {2, -1, 16, -1, 21}}},
+        {"global.tif", global, {{0, 0, 72, 0, 144}, {0, 10, 20, 130, 40}, {0, -3, 9, -20, 400}, {1, 5, 30, 60, 50}, {3, 0, 9, -4, 26}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = makeGrid(folder / c.name, c.fixture);
+        const auto prepared = openPreparedGrid(file);
+        ASSERT_TRUE(prepared);
+        const auto gdal = openRasterGrid(file);
+        ASSERT_EQ(prepared->levels().size(), gdal->levels().size());
+        for (std::size_t k = 0; k < gdal->levels().size(); ++k) {
+            const GridShape &a = prepared->levels()[k], &b = gdal->levels()[k];
+            EXPECT_EQ(a.columns, b.columns) << k;
+            EXPECT_EQ(a.rows, b.rows) << k;
+            EXPECT_EQ(a.firstLongitude, b.firstLongitude) << k;
+            EXPECT_EQ(a.firstLatitude, b.firstLatitude) << k;
+            EXPECT_EQ(a.cellsPerDegree, b.cellsPerDegree) << k;
+            EXPECT_EQ(a.registration, b.registration) << k;
+            EXPECT_EQ(a.wraps, b.wraps) << k;
+        }
+        EXPECT_EQ(prepared->noData(), gdal->noData());
+        for (const Window& w : c.windows)
+            EXPECT_EQ(prepared->readBlock(w.level, w.row, w.rows, w.column, w.columns),
+                      gdal->readBlock(w.level, w.row, w.rows, w.column, w.columns))
+                << w.level << ": " << w.row << "+" << w.rows << ", " << w.column << "+" << w.columns;
+    }
+
+    Fixture untiled;
+    Fixture floating = regional;
+    floating.type = GDT_Float32;
+    Fixture feet = regional;
+    feet.unit = "ft";
+    Fixture scaled = regional;
+    scaled.scale = 0.5;
+    Fixture projected = regional;
+    projected.epsg = 3857;
+    projected.geoTransform = {0, 1000, 0, 0, 0, -1000};
+    for (const auto& [name, fixture] : {std::pair{"untiled.tif", untiled}, std::pair{"float.tif", floating},
+                                        std::pair{"feet.tif", feet}, std::pair{"scaled.tif", scaled},
+                                        std::pair{"projected.tif", projected}})
+        EXPECT_FALSE(openPreparedGrid(makeGrid(folder / name, fixture))) << name;
+    EXPECT_FALSE(openPreparedGrid(folder / "missing.tif"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "decimal_text.h"
 #include "elevation_file.h"
 #include "geo_functions.h"
+#include "grid_opening.h"
 #include "geographic_system.h"
 #include "geotiff_functions.h"
 #include "grid_overlay.h"
@@ -127,7 +128,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         if (!readsAsEtopo5File(request.elevationFile)) {
             // Any other grid through GDAL, centred on Greenwich unless asked otherwise.
             try {
-                request.source = geoFunctions().openGrid(request.elevationFile);
+                request.source = openGridFile(request.elevationFile);
             } catch (const std::runtime_error& refused) {
                 reportFailure(RenderProgramName, refused.what(), err);  // it names the file
                 return 1;
