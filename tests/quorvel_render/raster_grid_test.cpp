@@ -514,7 +514,7 @@ TEST(RasterGrid, terraElevationGrid) {
 // A prepared grid read through libtiff is what GDAL's reader gives of it, level for level
 // and cell for cell, across the antimeridian, beyond a regional grid's edges and for
 // either registration; a file that is anything else is left to GDAL's reader.
-TEST(PreparedGrid, ReadsWhatGdalsReaderReads) {
+TEST(PreparedGridReader, ReadsWhatGdalsReaderReads) {
     test::TempFolder folder;
     const std::vector<std::string> tiled{"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16", "COMPRESS=DEFLATE", "PREDICTOR=2"};
     Fixture regional;
