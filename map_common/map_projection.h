@@ -40,10 +40,12 @@ inline std::optional<WorldProjection> projectionNamed(std::string_view name) {
     return std::nullopt;
 }
 
-// A world map's projection and the longitude at its centre, in degrees.
+// A world map's projection and the longitude at its centre, in degrees; and the latitude
+// at its centre, which only a projection that can turn the globe towards a pole takes.
 struct MapProjection {
     WorldProjection projection = WorldProjection::PlateCarree;
     double centre = 180.0;
+    double latitude = 0.0;
 };
 
 // A centre longitude the maps take: a number from -180 to 180, both included.

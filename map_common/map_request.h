@@ -50,7 +50,7 @@ void chooseCentreLongitude(MapSettings& settings, double centre);
 // The map the settings draw, and whether it goes through a projection: every map but
 // the plate carree at the two centre meridians.
 inline MapProjection projectionOf(const MapSettings& settings) {
-    return {settings.Projection, settings.CentreLongitude};
+    return {settings.Projection, settings.CentreLongitude, settings.CentreLatitude};
 }
 // A region's map (region_sampling.h) is none.
 inline bool isProjectedMap(const MapSettings& settings) {

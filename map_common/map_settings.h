@@ -39,6 +39,7 @@ struct MapSettings {
     // with the centre; any other map is projected.
     WorldProjection Projection = WorldProjection::PlateCarree;
     double CentreLongitude = 180.0;
+    double CentreLatitude = 0.0;  // the globe's centre; the other projections keep the equator
 
     // The shape of the elevation file's grid, as its reader gives it for FileLayout;
     // set with FileLayout and ColumnLimit when a file is chosen.

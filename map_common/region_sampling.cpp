@@ -37,7 +37,7 @@ int mapHeightFor(const MapSettings& settings) {
 }
 
 MapView mapViewOf(const MapSettings& settings) {
-    return {{settings.Projection, settings.CentreLongitude}, mapRegionOf(settings), settings.MapWidth,
+    return {projectionOf(settings), mapRegionOf(settings), settings.MapWidth,
             mapHeightFor(settings)};
 }
 
