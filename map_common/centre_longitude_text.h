@@ -13,6 +13,9 @@ namespace quorvel {
 // written alike in every locale.
 std::optional<double> centreLongitudeFromText(std::string_view text);
 
+// A centre latitude the same way, from -90 to 90: what the globe turns towards.
+std::optional<double> centreLatitudeFromText(std::string_view text);
+
 // The centre as such a text, in as few digits as give it back exactly: "180", "-75.25".
 std::string centreLongitudeText(double centre);
 
