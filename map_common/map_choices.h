@@ -38,6 +38,8 @@ inline constexpr std::array<MeridianChoice, 2> CentreMeridians{
 // After the centre meridians and a line, the menu has an entry for each projection of
 // WorldProjections (map_projection.h), and last this one: the centre at any longitude.
 inline constexpr const char* CentreLongitudeCaption = "Centre &Longitude...";
+// After it, the latitude at the centre, which the globe turns towards.
+inline constexpr const char* CentreLatitudeCaption = "Centre L&atitude...";
 
 // Add Grid: the grid's cells across the map's width (GridDivisions).
 struct GridChoice {

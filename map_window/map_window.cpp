@@ -71,29 +71,31 @@ std::vector<MenuEntry> entriesOf(const Table& table) {
     return entries;
 }
 
-// Centre Longitude's dialog: the centre as people write it, typed freely. OK or Return
-// takes it only when it is a longitude; anything else is refused with a word on what
-// the field takes, the dialog staying open with the text to be put right. A field that
-// drops the keys it cannot take turns 200 into 20 and 10,5 into 105 without a word.
-class CentreLongitudeDialog : public QInputDialog {
+// Centre Longitude's and Centre Latitude's dialog: the centre as people write it, typed
+// freely. OK or Return takes it only when it reads as one; anything else is refused with
+// a word on what the field takes, the dialog staying open with the text to be put right.
+// A field that drops the keys it cannot take turns 200 into 20 and 10,5 into 105 without
+// a word.
+class CentreDialog : public QInputDialog {
 public:
-    using QInputDialog::QInputDialog;
+    CentreDialog(QWidget* parent, std::optional<double> (*read)(std::string_view), QString refusal)
+        : QInputDialog(parent), read_(read), refusal_(std::move(refusal)) {}
 
-    std::optional<double> centre() const { return centreLongitudeFromText(textValue().trimmed().toStdString()); }
+    std::optional<double> centre() const { return read_(textValue().trimmed().toStdString()); }
 
 protected:
     void done(int result) override {
         if (result == QDialog::Accepted && !centre()) {
-            showMessage(QMessageBox::Warning,
-                        QStringLiteral("\"%1\" is not a longitude.\nType the degrees east from -180 to 180, with a "
-                                       "point before any decimals: 10.5, -75.25.")
-                            .arg(textValue()),
-                        this);
+            showMessage(QMessageBox::Warning, refusal_.arg(textValue()), this);
             if (auto* field = findChild<QLineEdit*>()) field->selectAll();
             return;
         }
         QInputDialog::done(result);
     }
+
+private:
+    std::optional<double> (*read_)(std::string_view);
+    QString refusal_;
 };
 
 // How wide, in average characters, a colour table's name may grow in its menu entry
@@ -267,6 +269,8 @@ void MapWindow::createActions() {
     centreLongitudeItem_->setCheckable(true);
     // The dialog opens once the menu has closed, as the save dialog does.
     connect(centreLongitudeItem_, &QAction::triggered, this, &MapWindow::askCentreLongitude, Qt::QueuedConnection);
+    centreLatitudeItem_ = command({QString::fromUtf8(CentreLatitudeCaption)}, "m_latitude");
+    connect(centreLatitudeItem_, &QAction::triggered, this, &MapWindow::askCentreLatitude, Qt::QueuedConnection);
     regionItem_ = command({"Re&gion..."}, "m_region");
     connect(regionItem_, &QAction::triggered, this, &MapWindow::askRegion, Qt::QueuedConnection);
     // + and - as typed on the main keys (with or without Shift, whichever the layout
@@ -385,6 +389,7 @@ void MapWindow::createMenus() {
     mapTypeMenu_->addSeparator();
     mapTypeMenu_->addActions(projectionEntries_->actions());
     mapTypeMenu_->addAction(centreLongitudeItem_);
+    mapTypeMenu_->addAction(centreLatitudeItem_);
     mapTypeMenu_->addSeparator();
     mapTypeMenu_->addAction(regionItem_);
     mapTypeMenu_->addAction(zoomInItem_);
@@ -483,7 +488,9 @@ void MapWindow::chooseProjection(std::int16_t entry) {
 // A small dialog whose field has the keys; Return accepts, Escape leaves the centre as
 // it was. Like the other choices, the centre shows at the next drawing.
 void MapWindow::askCentreLongitude() {
-    CentreLongitudeDialog dialog(this);
+    CentreDialog dialog(this, centreLongitudeFromText,
+                        QStringLiteral("\"%1\" is not a longitude.\nType the degrees east from -180 to 180, with a "
+                                       "point before any decimals: 10.5, -75.25."));
     dialog.setObjectName("centreLongitudeDialog");
     dialog.setWindowTitle(QStringLiteral("Centre Longitude"));
     dialog.setLabelText(QStringLiteral("Longitude at the centre of the map,\nin degrees east (-180 to 180):"));
@@ -496,6 +503,20 @@ void MapWindow::askCentreLongitude() {
     }
     chooseCentreLongitude(settings_, *dialog.centre());
     showChoices();
+}
+
+// The same for the latitude the globe turns towards, north positive.
+void MapWindow::askCentreLatitude() {
+    CentreDialog dialog(this, centreLatitudeFromText,
+                        QStringLiteral("\"%1\" is not a latitude.\nType the degrees north from -90 to 90, with a "
+                                       "point before any decimals: 45.5, -33.25."));
+    dialog.setObjectName("centreLatitudeDialog");
+    dialog.setWindowTitle(QStringLiteral("Centre Latitude"));
+    dialog.setLabelText(QStringLiteral("Latitude at the centre of the globe,\nin degrees north (-90 to 90):"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(QString::fromStdString(centreLongitudeText(settings_.CentreLatitude)));
+    if (auto* field = dialog.findChild<QLineEdit*>()) field->setObjectName("centreLatitude");
+    if (dialog.exec() == QDialog::Accepted) settings_.CentreLatitude = *dialog.centre();
 }
 
 void MapWindow::hideKey() {

@@ -110,6 +110,7 @@ private:
     void chooseCentreMeridian(std::int16_t entry);  // m_deg_Click
     void chooseProjection(std::int16_t entry);
     void askCentreLongitude();
+    void askCentreLatitude();
     void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
     void chooseShadedRelief(bool shaded);           // m_shade
     // Colour Table from File: asks for a colour-table file and draws with it.
@@ -207,6 +208,7 @@ private:
     QActionGroup* meridianEntries_ = nullptr;   // m_deg
     QActionGroup* projectionEntries_ = nullptr;
     QAction* centreLongitudeItem_ = nullptr;
+    QAction* centreLatitudeItem_ = nullptr;
     QActionGroup* gridEntries_ = nullptr;       // m_grid
     QActionGroup* schemeEntries_ = nullptr;     // m_setcol
     QAction* shadeEntry_ = nullptr;             // m_shade

@@ -69,12 +69,12 @@ TEST_F(ChoiceTablesTest, MapSizes) {
     }
 }
 
-// World Map Type: the centre meridians, a line, the projections, Centre Longitude, and
-// the region's entries after another line.
+// World Map Type: the centre meridians, a line, the projections, Centre Longitude and
+// Centre Latitude, and the region's entries after another line.
 TEST_F(ChoiceTablesTest, CentreMeridians) {
     startIn();
-    // After Centre Longitude and a line: Region..., Zoom In, Zoom Out, Whole World.
-    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size() + 1 + 4));
+    // After the two centres and a line: Region..., Zoom In, Zoom Out, Whole World.
+    ASSERT_EQ(entries("m_long").size(), static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size() + 2 + 4));
     EXPECT_TRUE(window_->findChild<QMenu*>("m_long")->actions()[static_cast<qsizetype>(CentreMeridians.size())]->isSeparator());
     for (std::size_t i = 0; i < CentreMeridians.size(); ++i) {
         const MeridianChoice& row = CentreMeridians[i];

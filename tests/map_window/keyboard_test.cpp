@@ -75,17 +75,19 @@ protected:
     };
     // Answers the Centre Longitude dialog once it is open: the keys go to its field, the
     // text typed replacing what it shows, then the last key.
-    std::shared_ptr<CentreDialogAnswer> answerCentreDialog(const QString& typed, Qt::Key last) {
+    std::shared_ptr<CentreDialogAnswer> answerCentreDialog(const QString& typed, Qt::Key last,
+                                                           const char* dialogName = "centreLongitudeDialog",
+                                                           const char* fieldName = "centreLongitude") {
         auto answer = std::make_shared<CentreDialogAnswer>();
         auto* poll = new QTimer(window_.get());
         poll->setInterval(10);
         QObject::connect(poll, &QTimer::timeout, [=, this, tries = 0]() mutable {
-            auto* dialog = window_->findChild<QDialog*>("centreLongitudeDialog");
+            auto* dialog = window_->findChild<QDialog*>(dialogName);
             if ((!dialog || !dialog->isVisible()) && ++tries < 500) return;
             poll->deleteLater();
             if (!dialog || !dialog->isVisible()) return;
             auto* field = qobject_cast<QLineEdit*>(dialog->focusWidget());
-            EXPECT_TRUE(field && field->objectName() == "centreLongitude");
+            EXPECT_TRUE(field && field->objectName() == fieldName);
             if (!field) return dialog->reject();
             answer->shown = field->text();
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -359,6 +361,35 @@ TEST_F(KeyboardTest, ProjectionAndCentreByKeysDrawQuorvelRendersMap) {
 // as quorvel-render's --centre does; anything else is refused in a message box that
 // names what was typed, the dialog staying open and the centre as it was. A field that
 // dropped the keys it could not take made 200 into 20, 10,5 into 105 and 1e5 into 15.
+// Centre Latitude by its keys: what the globe turns towards, within the poles; anything
+// else refused with a word, the latitude kept.
+TEST_F(KeyboardTest, CentreLatitudeDialogTakesALatitude) {
+    startAt(Stage::StartUp);
+    struct Case {
+        const char* typed;
+        std::optional<double> taken;
+        const char* shown;  // what the dialog showed when it opened
+    };
+    for (const Case& c : {Case{"95", {}, "0"}, Case{"-33.25", -33.25, "0"}, Case{"x", {}, "-33.25"},
+                          Case{"90", 90.0, "-33.25"}}) {
+        SCOPED_TRACE(c.typed);
+        const double before = settings_.CentreLatitude;
+        const std::size_t boxes = catcher_->boxes().size();
+        auto answer = answerCentreDialog(QString::fromLatin1(c.typed), Qt::Key_Return, "centreLatitudeDialog",
+                                         "centreLatitude");
+        press(Qt::Key_W, Qt::AltModifier);
+        press(Qt::Key_A);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answer->answered; }, 10000));
+        EXPECT_EQ(answer->shown, c.shown);
+        EXPECT_EQ(answer->stayedOpen, !c.taken);
+        EXPECT_EQ(settings_.CentreLatitude, c.taken.value_or(before));
+        EXPECT_EQ(catcher_->boxes().size(), boxes + (c.taken ? 0 : 1));
+        if (!c.taken) {
+            EXPECT_TRUE(catcher_->boxes().back().text.startsWith(QStringLiteral("\"%1\" is not a latitude.").arg(c.typed)));
+        }
+    }
+}
+
 TEST_F(KeyboardTest, CentreDialogShowsTheCentreAsWrittenAndRefusesWhatIsNoLongitude) {
     startAt(Stage::StartUp);
     struct Case {

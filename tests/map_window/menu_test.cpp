@@ -57,8 +57,9 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
                     QString::fromUtf16(u"Centre meridian 000\u00B0"), "-", "&Plate Carree", "&Robinson", "&Mollweide",
                     "&Equal Earth", "Centre &Longitude..."},
                    "World Map Type", true);
-    expectCaptions(entries("m_long").mid(8), {"-", "Re&gion...", "Zoom &In", "Zoom O&ut", "&Whole World"},
-                   "World Map Type's regions");
+    expectCaptions(entries("m_long").mid(8), {"Centre L&atitude...", "-", "Re&gion...", "Zoom &In", "Zoom O&ut",
+                                              "&Whole World"},
+                   "World Map Type's latitude and regions");
     expectCaptions(entries("m_g"), {"10 degree", "30 degree"}, "Add Grid", true);
     expectCaptions(entries("m_colours"),
                    {"&Green/blue (solid)", "Green/blue (land relief)",
