@@ -234,11 +234,14 @@ TEST(RegionMap, GeoTiffAndWorldFileLieOverTheRegion) {
 
 TEST(RegionMap, BadRegionsAreUsageErrors) {
     TempFolder folder;
-    for (const char* region : {"10/20/50/40", "10/20/30", "a/20/30/40", "10/20/-95/40", "10/10/30/40", "nan/20/30/40"}) {
+    // The last: at 1024 wide its aspect would make it 117,342 pixels high.
+    for (const char* region : {"10/20/50/40", "10/20/30", "a/20/30/40", "10/20/-95/40", "10/10/30/40", "nan/20/30/40",
+                               "0/1/89.9/90"}) {
         const ProcessResult run = runRenderCommand(
             {"--region", region, "--output", pathArgument(folder / "x.png"), pathArgument(fullWideFile())}, folder.path());
         EXPECT_EQ(run.exitCode, 2) << region;
-        EXPECT_NE(run.err.find("--region"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.find("--region") != std::string::npos || run.err.find("pixels high") != std::string::npos)
+            << run.err;
         EXPECT_FALSE(fs::exists(folder / "x.png")) << region;
     }
 }

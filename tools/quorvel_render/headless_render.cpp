@@ -139,6 +139,14 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         if (settings.Region)
             if (const auto fault = regionFault(*settings.Region, settings.Grid))
                 return refuseCommandLine(RenderProgramName, "bad --region: " + *fault, usageLine(), err);
+        // A region's height follows its aspect, which near a pole may be thousands of
+        // widths: a picture that tall would not be drawn but run out of memory.
+        if (const int height = mapHeightFor(settings); height > LargestMapSide)
+            return refuseCommandLine(RenderProgramName,
+                                     "the map would be " + std::to_string(height) + " pixels high at " +
+                                         std::to_string(settings.MapWidth) + " wide, more than " +
+                                         std::to_string(LargestMapSide) + "; give a smaller width, or --size WxH",
+                                     usageLine(), err);
         for (const double degrees : options.gridDegrees)
             if (const auto fault = gridSpacingFault(settings, degrees))
                 return refuseCommandLine(RenderProgramName, "bad --grid value '" + exactDecimal(degrees) + "' (" + *fault + ")",
