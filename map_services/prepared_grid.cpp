@@ -2,18 +2,16 @@
 
 #include "grid_levels.h"
 #include "height_units.h"
+#include "side_by_side.h"
 #include "tiff_complaints.h"
 
 #include <tiffio.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -173,55 +171,48 @@ void PreparedGrid::readBlockInto(int level, int firstRow, int rows, int firstCol
 // threads at once), each tile read once by the thread that takes it.
 void PreparedGrid::readPieces(const LevelFile& file, const std::vector<Piece>& pieces, int top, int bottom,
                               int lineValues) const {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t workers = std::min(cores, std::max<std::size_t>(1, pieces.size() / 2));
-    std::atomic<std::size_t> next{0};
-    std::mutex failing;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            TiffComplaints complaints;
-            const Tiff tiff = openTiff(path_, complaints);
-            if (!tiff || !TIFFSetDirectory(tiff.get(), file.directory))
-                throw std::runtime_error(path_.string() + ": cannot open it again to read it" +
-                                         (complaints.firstError().empty() ? "" : ": " + complaints.firstError()));
-            TIFF* t = tiff.get();
-            std::vector<std::int16_t> tile(static_cast<std::size_t>(file.tileWidth) *
-                                           static_cast<std::size_t>(file.tileHeight));
-            const tmsize_t tileBytes = static_cast<tmsize_t>(tile.size() * sizeof(std::int16_t));
-            std::optional<std::pair<int, int>> held;
-            for (std::size_t i; (i = next++) < pieces.size();) {
-                const Piece& piece = pieces[i];
-                if (held != std::pair{piece.tileColumn, piece.tileRow}) {
-                    held.reset();
-                    const ttile_t index = TIFFComputeTile(t, static_cast<std::uint32_t>(piece.tileColumn * file.tileWidth),
-                                                          static_cast<std::uint32_t>(piece.tileRow * file.tileHeight), 0, 0);
-                    if (TIFFReadEncodedTile(t, index, tile.data(), tileBytes) < 0)
-                        throw std::runtime_error(path_.string() + ": cannot read its tile " + std::to_string(index) +
-                                                 (complaints.firstError().empty() ? "" : ": " + complaints.firstError()));
-                    held = {piece.tileColumn, piece.tileRow};
-                }
-                const int firstRow = std::max(top, piece.tileRow * file.tileHeight);
-                const int lastRow = std::min(bottom, (piece.tileRow + 1) * file.tileHeight);
-                const int x = piece.fromColumn - piece.tileColumn * file.tileWidth;
-                const auto count = static_cast<std::size_t>(piece.toColumn - piece.fromColumn);
-                for (int r = firstRow; r < lastRow; ++r)
-                    std::memcpy(piece.at + static_cast<std::ptrdiff_t>(r - top) * lineValues,
-                                tile.data() + static_cast<std::ptrdiff_t>(r - piece.tileRow * file.tileHeight) *
-                                                  file.tileWidth + x,
-                                count * sizeof(std::int16_t));
-            }
-        } catch (...) {
-            const std::lock_guard guard(failing);
-            if (!failure) failure = std::current_exception();
-            next = pieces.size();
-        }
+    // What one thread reads with: its own handle of the file, and a tile.
+    struct Reader {
+        TiffComplaints complaints;
+        Tiff tiff{nullptr, TIFFClose};
+        std::vector<std::int16_t> tile;
+        std::optional<std::pair<int, int>> held;  // the tile it holds, by column and row
+        std::string said() const { return complaints.firstError().empty() ? "" : ": " + complaints.firstError(); }
     };
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < workers; ++k) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    sideBySide(
+        pieces.size(),
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), std::max<std::size_t>(1, pieces.size() / 2)),
+        [&] {
+            auto reader = std::make_unique<Reader>();
+            reader->tiff = openTiff(path_, reader->complaints);
+            if (!reader->tiff || !TIFFSetDirectory(reader->tiff.get(), file.directory))
+                throw std::runtime_error(path_.string() + ": cannot open it again to read it" + reader->said());
+            reader->tile.resize(static_cast<std::size_t>(file.tileWidth) * static_cast<std::size_t>(file.tileHeight));
+            return reader;
+        },
+        [&](const std::unique_ptr<Reader>& reader, std::size_t i) {
+            const Piece& piece = pieces[i];
+            if (reader->held != std::pair{piece.tileColumn, piece.tileRow}) {
+                reader->held.reset();
+                TIFF* t = reader->tiff.get();
+                const ttile_t index = TIFFComputeTile(t, static_cast<std::uint32_t>(piece.tileColumn * file.tileWidth),
+                                                      static_cast<std::uint32_t>(piece.tileRow * file.tileHeight), 0, 0);
+                if (TIFFReadEncodedTile(t, index, reader->tile.data(),
+                                        static_cast<tmsize_t>(reader->tile.size() * sizeof(std::int16_t))) < 0)
+                    throw std::runtime_error(path_.string() + ": cannot read its tile " + std::to_string(index) +
+                                             reader->said());
+                reader->held = {piece.tileColumn, piece.tileRow};
+            }
+            const int firstRow = std::max(top, piece.tileRow * file.tileHeight);
+            const int lastRow = std::min(bottom, (piece.tileRow + 1) * file.tileHeight);
+            const int x = piece.fromColumn - piece.tileColumn * file.tileWidth;
+            const auto count = static_cast<std::size_t>(piece.toColumn - piece.fromColumn);
+            for (int r = firstRow; r < lastRow; ++r)
+                std::memcpy(piece.at + static_cast<std::ptrdiff_t>(r - top) * lineValues,
+                            reader->tile.data() +
+                                static_cast<std::ptrdiff_t>(r - piece.tileRow * file.tileHeight) * file.tileWidth + x,
+                            count * sizeof(std::int16_t));
+        });
 }
 
 // Where the first level lies, as GDAL reads it: the tie point and the pixel's size, the

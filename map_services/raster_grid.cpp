@@ -4,16 +4,14 @@
 #include "grid_geometry.h"
 #include "grid_levels.h"
 #include "height_units.h"
+#include "side_by_side.h"
 
 #include <gdal.h>
 #include <gdal_frmts.h>
 #include <ogr_srs_api.h>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <cctype>
 #include <cmath>
@@ -325,41 +323,35 @@ bool RasterGrid::readInStrips(const Level& level, int row, int rows, int column,
         first = end;
     }
     if (strips.size() < 2) return false;
-    const std::size_t workers = std::min<std::size_t>(cores, strips.size());
-    std::atomic<std::size_t> next{0};
-    std::mutex failing;
-    std::exception_ptr failure;
-    const auto work = [&] {
-        try {
-            QuietGdal quiet;
-            DecodingThreads one(1);
-            const char* const driver[] = {GDALGetDriverShortName(GDALGetDatasetDriver(dataset_)), nullptr};
-            GDALDatasetH own = GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, driver, nullptr, nullptr);
-            if (!own) throw gdalFailure(path_.string() + ": cannot open it again to read it");
-            const std::unique_ptr<void, void (*)(void*)> closing(own, [](void* d) { GDALClose(d); });
-            GDALRasterBandH band = GDALGetRasterBand(own, 1);
-            if (level.overview >= 0) band = GDALGetOverview(band, level.overview);
-            if (!band) throw refusal(path_, "its overviews changed while it was read");
-            for (std::size_t i; (i = next++) < strips.size();) {
-                const auto [first, these] = strips[i];
-                std::int16_t* at = into + static_cast<std::ptrdiff_t>(first - row) * lineValues;
-                if (GDALRasterIOEx(band, GF_Read, column, first, count, these, at, count, these, GDT_Int16,
-                                   sizeof(std::int16_t),
-                                   static_cast<GSpacing>(lineValues) * static_cast<GSpacing>(sizeof(std::int16_t)),
-                                   nullptr) != CE_None)
-                    throw gdalFailure(path_.string() + ": cannot read rows " + std::to_string(first) + " to " +
-                                      std::to_string(first + these - 1));
-            }
-        } catch (...) {
-            const std::lock_guard guard(failing);
-            if (!failure) failure = std::current_exception();
-        }
+    // What one thread reads with: GDAL's messages held, its own handle of the file.
+    struct Reader {
+        QuietGdal quiet;
+        DecodingThreads one{1};
+        std::unique_ptr<void, void (*)(void*)> dataset{nullptr, [](void* d) { GDALClose(d); }};
+        GDALRasterBandH band = nullptr;
     };
-    std::vector<std::thread> threads;
-    for (std::size_t t = 1; t < workers; ++t) threads.emplace_back(work);
-    work();
-    for (std::thread& thread : threads) thread.join();
-    if (failure) std::rethrow_exception(failure);
+    sideBySide(
+        strips.size(), cores,
+        [&] {
+            auto reader = std::make_unique<Reader>();
+            const char* const driver[] = {GDALGetDriverShortName(GDALGetDatasetDriver(dataset_)), nullptr};
+            reader->dataset.reset(GDALOpenEx(path_.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, driver, nullptr, nullptr));
+            if (!reader->dataset) throw gdalFailure(path_.string() + ": cannot open it again to read it");
+            reader->band = GDALGetRasterBand(reader->dataset.get(), 1);
+            if (level.overview >= 0) reader->band = GDALGetOverview(reader->band, level.overview);
+            if (!reader->band) throw refusal(path_, "its overviews changed while it was read");
+            return reader;
+        },
+        [&](const std::unique_ptr<Reader>& reader, std::size_t i) {
+            const auto [first, these] = strips[i];
+            std::int16_t* at = into + static_cast<std::ptrdiff_t>(first - row) * lineValues;
+            if (GDALRasterIOEx(reader->band, GF_Read, column, first, count, these, at, count, these, GDT_Int16,
+                               sizeof(std::int16_t),
+                               static_cast<GSpacing>(lineValues) * static_cast<GSpacing>(sizeof(std::int16_t)),
+                               nullptr) != CE_None)
+                throw gdalFailure(path_.string() + ": cannot read rows " + std::to_string(first) + " to " +
+                                  std::to_string(first + these - 1));
+        });
     return true;
 }
 
