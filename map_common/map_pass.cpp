@@ -7,6 +7,7 @@
 #include "render_map.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel {
 
@@ -16,6 +17,7 @@ MapPass::MapPass(const MapSettings& settings)
       width_(view_.width),
       height_(view_.height),
       projected_(isProjectedMap(settings)),
+      curved_(projected_ && !infoOf(settings.Projection).straightParallels),
       region_(view_.region),
       shadingStep_(settings.SampleStep) {}
 
@@ -26,8 +28,12 @@ void MapPass::prepare() {
         prepareRegion();
         return;
     }
+    if (curved_) {
+        prepareCurvedWorld();
+        return;
+    }
     if (settings_.Source) {
-        prepareSourceWorld();
+        prepareSourceWorld(360.0 / std::max(width_, 1));
     } else {
         checkSampleStep(settings_);
     }
@@ -48,15 +54,16 @@ void MapPass::prepare() {
 }
 
 // A projected world of a grid read through a library: the level that suits the map's
-// pixels along the equator, read whole; its rows are then the records the pass reads.
-void MapPass::prepareSourceWorld() {
+// pixels (degreesPerPixel at the map's centre), read whole; its rows are then the records
+// the pass reads.
+void MapPass::prepareSourceWorld(double degreesPerPixel) {
     const GridSource& source = *settings_.Source;
     if (!settings_.Grid.wraps)
         throw std::runtime_error(source.path().filename().string() +
                                  " covers part of the globe only: a world projection needs a grid of the whole globe; "
                                  "draw a region of it instead.");
     const std::vector<GridShape>& levels = source.levels();
-    const int level = levelForPixel(levels, 360.0 / std::max(width_, 1));
+    const int level = levelForPixel(levels, degreesPerPixel);
     const GridShape& shape = levels[static_cast<std::size_t>(level)];
     block_.reset(new std::int16_t[static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns)]);
     source.readBlockInto(level, 0, shape.rows, 0, shape.columns, block_.get());
@@ -65,6 +72,36 @@ void MapPass::prepareSourceWorld() {
     blockColumns_ = shape.columns;
     noData_ = source.noData();
     shadingStep_ = static_cast<float>(360.0 * CellsPerDegree / std::max(width_, 1));
+}
+
+// A map whose parallels curve reads every pixel's own cell: the whole grid is held, the
+// ETOPO5 file's records as read, a library's level that suits the pixels at the map's
+// centre, where its scale is true. Its relief is shaded as steep as a plate carree map
+// of pixels that size.
+void MapPass::prepareCurvedWorld() {
+    const ProjectionFunctions& proj = projectionFunctions();
+    const ProjectedFit fit = proj.fitWorld(view_.map, width_, height_);
+    const double metresPerDegree = 111120.0;
+    const double degreesPerPixel = 1.0 / (fit.scale * metresPerDegree);
+    if (settings_.Source) {
+        prepareSourceWorld(degreesPerPixel);
+    } else {
+        openElevationFile(file_, settings_);
+        const GridShape& grid = settings_.Grid;
+        const auto values = static_cast<std::size_t>(grid.recordValues);
+        block_.reset(new std::int16_t[static_cast<std::size_t>(grid.rows) * values]);
+        for (int r = 0; r < grid.rows; ++r) file_.read(r + 1, block_.get() + static_cast<std::size_t>(r) * values);
+        blockColumns_ = grid.recordValues;
+        file_.close();
+    }
+    shadingStep_ = static_cast<float>(degreesPerPixel * CellsPerDegree);
+    projectedSampling_ = proj.sampleWorld(view_.map, width_, height_, settings_.Grid);
+    const GridShape& grid = settings_.Grid;
+    cosOfRecord_.resize(static_cast<std::size_t>(grid.rows));
+    for (int r = 0; r < grid.rows; ++r)
+        cosOfRecord_[static_cast<std::size_t>(r)] =
+            static_cast<float>(std::cos((grid.firstLatitude - r / grid.cellsPerDegree) * (M_PI / 180.0)));
+    table_ = mapColourTable(settings_);
 }
 
 // A region's block is read whole before a row is coloured: the rows then read memory
@@ -91,13 +128,14 @@ void MapPass::prepareRegion() {
 
 int MapPass::rowCount() const noexcept {
     if (region_) return height_;
-    return projected_ ? static_cast<int>(projectedSampling_.rows().size()) : static_cast<int>(sampling_.rows.size());
+    return projected_ ? projectedSampling_.height() : static_cast<int>(sampling_.rows.size());
 }
 
 MapPass::Worker::Worker(const MapPass& pass) {
     const std::size_t samples = pass.projected_ ? static_cast<std::size_t>(std::max(pass.width_, 0)) : pass.sampling_.cells.size();
     colours_.resize(pass.region_ ? static_cast<std::size_t>(std::max(pass.width_, 0)) : samples);
     if (pass.projected_ || pass.region_) cells_.resize(static_cast<std::size_t>(std::max(pass.width_, 0)));
+    if (pass.curved_) values_.resize(cells_.size());
     if (pass.settings_.ShadedRelief) shading_.emplace(pass.shadingStep_);
     for (Held& h : held_) h.record.values.assign(static_cast<std::size_t>(pass.settings_.Grid.recordValues), 0);
 }
@@ -122,6 +160,7 @@ const RowBuffer& MapPass::read(Worker& worker, std::size_t row, int record, bool
 
 MapPass::RowColours MapPass::colourRow(Worker& worker, int y) const {
     if (region_) return colourRegion(worker, y);
+    if (curved_) return colourCurved(worker, y);
     return projected_ ? colourProjected(worker, y) : colourSampled(worker, static_cast<std::size_t>(y));
 }
 
@@ -274,6 +313,65 @@ MapPass::RowColours MapPass::colourRegion(Worker& worker, int y) const {
     }
     const std::size_t coloured = colourMapRow(*table_, values, cells, worker.colours_, relief ? &*relief : nullptr);
     return {worker.colours_, cells, values, WideRowLayout, coloured};
+}
+
+// A curved row: each pixel its own cell of the grid held whole. The row's values are
+// gathered a pixel each, so that cell x of the row is pixel x's.
+MapPass::RowColours MapPass::colourCurved(Worker& worker, int y) const {
+    const std::span<const std::int32_t> samples = projectedSampling_.pixelRow(y);
+    const std::int16_t* grid = block_.get();
+    for (std::size_t x = 0; x < samples.size(); ++x) {
+        const std::int32_t at = samples[x];
+        const std::int16_t value = at == OutsidePixel ? 0 : grid[at];
+        const bool shown = at != OutsidePixel && !(noData_ && value == *noData_);
+        worker.cells_[x] = shown ? static_cast<std::int16_t>(x) : OutsideWorld;
+        worker.values_[x] = value;
+    }
+    const std::size_t coloured = colourMapRow(*table_, worker.values_, worker.cells_, worker.colours_, nullptr);
+    if (worker.shading_) {
+        const float exaggeration = worker.shading_->exaggeration();
+        for (std::size_t x = 0; x < coloured; ++x)
+            if (worker.cells_[x] != OutsideWorld)
+                worker.colours_[x] = shadedColour(
+                    worker.colours_[x], curvedLightness(static_cast<int>(x), y, samples[x], exaggeration));
+    }
+    return {worker.colours_, worker.cells_, worker.values_, settings_.FileLayout, coloured};
+}
+
+// The light on a curved map's pixel: the ground's slope towards the picture's right and
+// top, from the heights of the pixels on either side and above and below (the pixel
+// itself standing in for one outside the world or without data), each over the distance
+// between the two samples on the sphere of 111,120 m a degree. The lights fall as on
+// every map, from the picture's south-west to its north. Where both neighbours read one
+// cell (a map finer than its grid) the ground is flat that way.
+float MapPass::curvedLightness(int x, int y, std::int32_t at, float exaggeration) const {
+    const GridShape& grid = settings_.Grid;
+    const int values = grid.recordValues;
+    const auto sampleOf = [&](int px, int py) {
+        if (px < 0 || px >= width_ || py < 0 || py >= height_) return at;
+        const std::int32_t s = projectedSampling_.pixelRow(py)[static_cast<std::size_t>(px)];
+        if (s == OutsidePixel || (noData_ && block_[static_cast<std::size_t>(s)] == *noData_)) return at;
+        return s;
+    };
+    const auto heightOf = [&](std::int32_t s) {
+        return static_cast<float>(heightIn(block_[static_cast<std::size_t>(s)], settings_.FileLayout));
+    };
+    const double metresPerCell = metresPerCellOf(grid);
+    const auto slope = [&](std::int32_t from, std::int32_t to) {
+        if (from == to) return 0.0f;
+        const int rowFrom = from / values, rowTo = to / values;
+        int cells = to % values - from % values;
+        if (cells > grid.columns / 2) cells -= grid.columns;
+        if (cells < -grid.columns / 2) cells += grid.columns;
+        const double across = cells * 0.5 * (cosOfRecord_[static_cast<std::size_t>(rowFrom)] +
+                                              cosOfRecord_[static_cast<std::size_t>(rowTo)]);
+        const double down = rowTo - rowFrom;
+        const double metres = metresPerCell * std::sqrt(across * across + down * down);
+        return metres > 0.0 ? static_cast<float>((heightOf(to) - heightOf(from)) / metres) : 0.0f;
+    };
+    const float east = slope(sampleOf(x - 1, y), sampleOf(x + 1, y));
+    const float north = slope(sampleOf(x, y + 1), sampleOf(x, y - 1));
+    return reliefLightness(east, north, exaggeration);
 }
 
 std::string MapPass::captionAfter(int rowsDone) const {

@@ -74,6 +74,7 @@ public:
         std::vector<std::int16_t> cells_;                   // a projected row's, a pixel each
         std::array<std::vector<std::int16_t>, 3> heights_;  // above, the row, below, at a projected row's cells
         std::vector<std::int16_t> run_;                     // a region row's cells that show the grid
+        std::vector<std::int16_t> values_;                  // a curved row's values, a pixel each
         int litRow_ = -1;             // the block row whose cells' lightness lit_ holds
         std::vector<float> lit_;
     };
@@ -97,11 +98,14 @@ public:
 
 private:
     void prepareRegion();
-    void prepareSourceWorld();
+    void prepareSourceWorld(double degreesPerPixel);
+    void prepareCurvedWorld();
     const RowBuffer& read(Worker& worker, std::size_t row, int record, bool withHeights) const;
     RowColours colourSampled(Worker& worker, std::size_t row) const;
     RowColours colourProjected(Worker& worker, int y) const;
     RowColours colourRegion(Worker& worker, int y) const;
+    RowColours colourCurved(Worker& worker, int y) const;
+    float curvedLightness(int x, int y, std::int32_t at, float exaggeration) const;
     std::span<const std::int16_t> blockRow(int row) const {
         return {block_.get() + static_cast<std::size_t>(row) * static_cast<std::size_t>(blockColumns_),
                 static_cast<std::size_t>(blockColumns_)};
@@ -111,10 +115,12 @@ private:
     MapView view_;
     int width_, height_;
     bool projected_;
+    bool curved_;  // a projected map whose parallels curve: a sample of its own for every pixel
     std::optional<GeoRegion> region_;
     RegionSampling regionSampling_;
     std::unique_ptr<std::int16_t[]> block_;  // a region's cells, or a level's, row after row, in metres
     int blockColumns_ = 0;
+    std::vector<float> cosOfRecord_;  // a curved map's: the cosine of each record's latitude
     std::optional<std::int16_t> noData_;
     float shadingStep_;  // the map's samples apart, in cells of 5 arc-minutes, for the shading's exaggeration
     std::size_t run_ = 0;  // the samples of a plain row that show the world once round

@@ -23,6 +23,7 @@ MapSettings settingsFor(const MapRequest& request) {
     chooseCentreMeridian(settings, request.meridianMode);
     if (request.centreLongitude) chooseCentreLongitude(settings, *request.centreLongitude);
     settings.Projection = request.projection;
+    if (request.centreLatitude) settings.CentreLatitude = *request.centreLatitude == 0.0 ? 0.0 : *request.centreLatitude;
     settings.ColourScheme = request.colourScheme;
     settings.ShadedRelief = request.shadedRelief;
     settings.Region = request.region;

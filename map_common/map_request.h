@@ -25,6 +25,8 @@ struct MapRequest {
     WorldProjection projection = WorldProjection::PlateCarree;
     // The centre longitude given as a number, in place of the meridian entry's.
     std::optional<double> centreLongitude = std::nullopt;
+    // The globe's centre latitude, from -90 to 90; the equator when none is given.
+    std::optional<double> centreLatitude = std::nullopt;
     std::filesystem::path colourTable{};  // empty: colourScheme colours the map
     // A part of the globe in place of the whole world, and a width (and height) in
     // pixels in place of the size entry's.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -70,20 +71,66 @@ struct ProjectedSample {
     std::int16_t cell;
 };
 
-// Which record and cell make each pixel of a projected map, row by row from the top,
-// so that a drawing pass reads one record a row, in order down the picture (records
-// never go back up). Built by sampleWorld() (world_projection.h); what is here needs no
-// PROJ, so the pass and the readout use it as they find it.
+// A pixel of a map whose parallels curve: the sample behind it as one number, the
+// grid's values counted row after row, (record - 1) * recordValues + cell; or this,
+// outside the world.
+inline constexpr std::int32_t OutsidePixel = -1;
+
+// Where the pixels of a map whose parallels curve lie on the Earth, worked out with the
+// map's centre on Greenwich: each pixel's latitude and its longitude east of the centre,
+// in degrees, row after row; NaN for a pixel outside the world. Turning the map about
+// the Earth's axis only adds to the longitudes, so one set serves every centre longitude.
+struct PixelPositions {
+    std::vector<double> latitude, east;
+};
+
+// The samples behind pixels [first, first + out.size()) of a curved map centred on
+// `centre`, from their positions: the nearest record to the latitude, the nearest cell
+// to the longitude round the grid, halves as nearestSampleIndex takes them.
+inline void samplesAtPositions(const GridShape& grid, double centre, std::span<const double> latitude,
+                        std::span<const double> east, std::span<std::int32_t> out) {
+    const double shift = centre - grid.firstLongitude;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (std::isnan(latitude[i])) {
+            out[i] = OutsidePixel;
+            continue;
+        }
+        const int record = recordOfLatitude(grid, latitude[i]);
+        int cell = nearestSampleIndex((shift + east[i]) * grid.cellsPerDegree) % grid.columns;
+        if (cell < 0) cell += grid.columns;
+        out[i] = (record - 1) * grid.recordValues + cell;
+    }
+}
+
+// Which record and cell make each pixel of a projected map, row by row from the top.
+// A map whose parallels are straight keeps one latitude, so one record, a row, and the
+// drawing pass reads one record a row, in order down the picture (records never go back
+// up). Any other map has a sample of its own for every pixel. Built by sampleWorld()
+// (world_projection.h); what is here needs no PROJ, so the pass and the readout use it
+// as they find it.
 class ProjectedSampling {
 public:
     ProjectedSampling() = default;
     ProjectedSampling(MapProjection map, ProjectedFit fit, const GridShape& grid, std::vector<ProjectedRow> rows)
         : map_(map), fit_(fit), grid_(grid), rows_(std::move(rows)) {}
+    // A curved map's: pixels holds width x height samples (OutsidePixel outside).
+    ProjectedSampling(MapProjection map, ProjectedFit fit, const GridShape& grid,
+                      std::shared_ptr<const std::vector<std::int32_t>> pixels)
+        : map_(map), fit_(fit), grid_(grid), pixels_(std::move(pixels)) {}
 
     const MapProjection& map() const noexcept { return map_; }
     const ProjectedFit& fit() const noexcept { return fit_; }
     const GridShape& grid() const noexcept { return grid_; }
+    // A straight-parallel map's rows; none for a curved map.
     const std::vector<ProjectedRow>& rows() const noexcept { return rows_; }
+    // Whether every pixel has its own sample (pixelRow), rather than each row (rows).
+    bool curved() const noexcept { return pixels_ != nullptr; }
+    int height() const noexcept { return curved() ? fit_.height : static_cast<int>(rows_.size()); }
+    // A curved map's samples of picture row y, a pixel each.
+    std::span<const std::int32_t> pixelRow(int y) const {
+        const auto width = static_cast<std::size_t>(fit_.width);
+        return {pixels_->data() + static_cast<std::size_t>(y) * width, width};
+    }
 
     // The unwrapped longitude of a pixel's centre on its row, in degrees.
     double longitudeAt(const ProjectedRow& row, int column) const {
@@ -91,6 +138,10 @@ public:
     }
     // The cell behind pixel (x, y), or OutsideWorld.
     std::int16_t cellAt(int x, int y) const {
+        if (curved()) {
+            const auto sample = sampleAt(x, y);
+            return sample ? sample->cell : OutsideWorld;
+        }
         if (y < 0 || y >= static_cast<int>(rows_.size())) return OutsideWorld;
         const ProjectedRow& row = rows_[static_cast<std::size_t>(y)];
         if (x < row.first || x > row.last) return OutsideWorld;
@@ -112,6 +163,12 @@ public:
         return std::abs(lineOf(rows_.at(static_cast<std::size_t>(y))).step);
     }
     std::optional<ProjectedSample> sampleAt(int x, int y) const {
+        if (curved()) {
+            if (x < 0 || x >= fit_.width || y < 0 || y >= fit_.height) return std::nullopt;
+            const std::int32_t at = pixelRow(y)[static_cast<std::size_t>(x)];
+            if (at == OutsidePixel) return std::nullopt;
+            return ProjectedSample{at / grid_.recordValues + 1, static_cast<std::int16_t>(at % grid_.recordValues)};
+        }
         const std::int16_t cell = cellAt(x, y);
         if (cell == OutsideWorld) return std::nullopt;
         return ProjectedSample{rows_[static_cast<std::size_t>(y)].record, cell};
@@ -143,6 +200,7 @@ private:
     ProjectedFit fit_;
     GridShape grid_;
     std::vector<ProjectedRow> rows_;
+    std::shared_ptr<const std::vector<std::int32_t>> pixels_;
 };
 
 // For a pass that shades a projected map: the picture rows that stand around row y (a

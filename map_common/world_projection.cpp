@@ -5,9 +5,15 @@
 #include <proj.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <cmath>
+#include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -39,6 +45,8 @@ PJ_CONTEXT* quietContext() {
 ProjectionTransform::ProjectionTransform(const MapProjection& map) : proj_(std::make_unique<Proj>()) {
     if (!isCentreLongitude(map.centre))
         throw std::invalid_argument("the centre longitude must be a number from -180 to 180");
+    if (!isCentreLatitude(map.latitude) || (map.latitude != 0.0 && !infoOf(map.projection).globe))
+        throw std::invalid_argument("only the globe takes a centre latitude, a number from -90 to 90");
     const std::string definition = projDefinition(map) + " +over";
     // A projection given by its PROJ string needs nothing from PROJ's database, yet PROJ
     // opens it for every new object when it can find it, and its first opening (SQLite
@@ -72,10 +80,29 @@ std::optional<GeoPoint> ProjectionTransform::inverse(PlanePoint point) const {
     return GeoPoint{proj_todeg(out.lp.lam), proj_todeg(out.lp.phi)};
 }
 
+void ProjectionTransform::inverse(std::span<double> x, std::span<double> y) const {
+    proj_trans_generic(proj_->pj, PJ_INV, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(),
+                       nullptr, 0, 0, nullptr, 0, 0);
+    for (double& v : x) v = proj_todeg(v);
+    for (double& v : y) v = proj_todeg(v);
+}
+
+void ProjectionTransform::forward(std::span<double> longitude, std::span<double> latitude) const {
+    for (double& v : longitude) v = proj_torad(v);
+    for (double& v : latitude) v = proj_torad(v);
+    proj_trans_generic(proj_->pj, PJ_FWD, longitude.data(), sizeof(double), longitude.size(), latitude.data(),
+                       sizeof(double), latitude.size(), nullptr, 0, 0, nullptr, 0, 0);
+}
+
 namespace {
 
 ProjectedFit fitWith(const ProjectionTransform& transform, const MapProjection& map, int width, int height) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("a map picture needs at least one pixel each way");
+    if (infoOf(map.projection).globe) {
+        ProjectedFit fit{width, height, GlobeRadius, GlobeRadius, 0.0};
+        fit.scale = std::min(width, height) / (2.0 * GlobeRadius);
+        return fit;
+    }
     const auto edge = transform.forward({map.centre + 180.0, 0.0});
     const auto pole = transform.forward({map.centre, 90.0});
     if (!edge || !pole || !(std::abs(edge->x) > 0.0) || !(pole->y > 0.0))
@@ -123,8 +150,174 @@ ProjectedFit fitWorld(const MapProjection& map, int width, int height) {
     return fitWith(ProjectionTransform(map), map, width, height);
 }
 
+namespace {
+
+unsigned cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Runs over bands of rows [0, rows) on every core, a band at a time: each thread makes
+// its own worker (makeWorker()), which takes worker(first, last) for each of its bands.
+template <class MakeWorker>
+void onEveryCore(int rows, int band, MakeWorker makeWorker) {
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failing;
+    auto run = [&] {
+        try {
+            auto worker = makeWorker();
+            for (int first; (first = next.fetch_add(band)) < rows;) worker(first, std::min(first + band, rows));
+        } catch (...) {
+            const std::lock_guard lock(failing);
+            if (!failure) failure = std::current_exception();
+            next = rows;
+        }
+    };
+    const unsigned threads = std::min<unsigned>(cores(), static_cast<unsigned>((rows + band - 1) / band));
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) helpers.emplace_back(run);
+    run();
+    for (std::thread& t : helpers) t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+// The positions of picture rows [first, last) into latitude and east, which hold theirs.
+// Each thread has a transform of its own (PROJ's contexts are not shared).
+void positionsOfRows(const ProjectionTransform& transform, const ProjectionTransform& check, bool globe,
+                     const ProjectedFit& fit, int first, int last, std::span<double> latitude, std::span<double> east) {
+    const auto width = static_cast<std::size_t>(fit.width);
+    std::vector<double> backX(width), backY(width);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A point that projects back within a thousandth of a pixel is the pixel's own.
+    const double tolerance = 1e-3 / fit.scale;
+    for (int y = first; y < last; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y - first) * width;
+        const auto lon = east.subspan(at, width), lat = latitude.subspan(at, width);
+        const double py = fit.pixelY(y);
+        for (std::size_t x = 0; x < width; ++x) {
+            lon[x] = fit.pixelX(static_cast<int>(x));
+            lat[x] = py;
+        }
+        transform.inverse(lon, lat);
+        if (!globe) {
+            std::copy(lon.begin(), lon.end(), backX.begin());
+            std::copy(lat.begin(), lat.end(), backY.begin());
+            check.forward(backX, backY);
+        }
+        for (std::size_t x = 0; x < width; ++x) {
+            const double px = fit.pixelX(static_cast<int>(x));
+            bool inside = std::isfinite(lon[x]) && std::isfinite(lat[x]);
+            if (globe)
+                inside = inside && px * px + py * py <= GlobeRadius * GlobeRadius;
+            else
+                inside = inside && std::abs(lon[x]) <= 180.0 && std::abs(lat[x]) <= 90.0 &&
+                         std::abs(backX[x] - px) <= tolerance && std::abs(backY[x] - py) <= tolerance;
+            if (!inside) lon[x] = lat[x] = nan;
+        }
+    }
+}
+
+// Rows a band of PROJ's work: enough to keep its calls few, few enough to share out.
+constexpr int PositionBand = 16;
+
+void positionsOfBands(const MapProjection& atGreenwich, const ProjectedFit& fit, int rows, int band,
+                      const std::function<void(int first, int last, std::span<double>, std::span<double>)>& take) {
+    const bool globe = infoOf(atGreenwich.projection).globe;
+    struct Worker {
+        std::unique_ptr<ProjectionTransform> transform, check;
+        std::vector<double> latitude, east;
+    };
+    onEveryCore(rows, band, [&] {
+        return [&, w = std::make_shared<Worker>(Worker{std::make_unique<ProjectionTransform>(atGreenwich),
+                                                       std::make_unique<ProjectionTransform>(atGreenwich), {}, {}})](
+                   int first, int last) {
+            const std::size_t n = static_cast<std::size_t>(last - first) * static_cast<std::size_t>(fit.width);
+            w->latitude.resize(n);
+            w->east.resize(n);
+            positionsOfRows(*w->transform, *w->check, globe, fit, first, last, w->latitude, w->east);
+            take(first, last, w->latitude, w->east);
+        };
+    });
+}
+
+// The largest set of positions kept for the next map: 16 bytes a pixel.
+constexpr std::size_t KeptPixels = std::size_t{1} << 22;
+
+struct KeptPositions {
+    std::mutex lock;
+    MapProjection map;
+    int width = 0, height = 0;
+    std::shared_ptr<const PixelPositions> positions;
+};
+KeptPositions& kept() {
+    static KeptPositions k;
+    return k;
+}
+
+MapProjection atGreenwichOf(const MapProjection& map) { return {map.projection, 0.0, map.latitude}; }
+
+ProjectedSampling sampleCurved(const MapProjection& map, const ProjectedFit& fit, const GridShape& grid) {
+    const auto width = static_cast<std::size_t>(fit.width);
+    const std::size_t pixels = width * static_cast<std::size_t>(fit.height);
+    if (static_cast<double>(grid.rows) * grid.recordValues > std::numeric_limits<std::int32_t>::max())
+        throw std::runtime_error("the grid has too many cells for a map whose parallels curve");
+    auto samples = std::make_shared<std::vector<std::int32_t>>(pixels);
+    const auto take = [&](int first, std::span<const double> latitude, std::span<const double> east) {
+        samplesAtPositions(grid, map.centre, latitude, east,
+                           std::span(*samples).subspan(static_cast<std::size_t>(first) * width, latitude.size()));
+    };
+    if (pixels <= KeptPixels) {
+        const auto positions = pixelPositions(map, fit.width, fit.height);
+        onEveryCore(fit.height, 64, [&] {
+            return [&](int first, int last) {
+                const std::size_t at = static_cast<std::size_t>(first) * width,
+                                  n = static_cast<std::size_t>(last - first) * width;
+                take(first, std::span<const double>(positions->latitude).subspan(at, n),
+                     std::span<const double>(positions->east).subspan(at, n));
+            };
+        });
+    } else {
+        positionsOfBands(atGreenwichOf(map), fit, fit.height, PositionBand,
+                         [&](int first, int, std::span<double> latitude, std::span<double> east) {
+                             take(first, latitude, east);
+                         });
+    }
+    return ProjectedSampling(map, fit, grid, std::move(samples));
+}
+
+}  // namespace
+
+std::shared_ptr<const PixelPositions> pixelPositions(const MapProjection& map, int width, int height) {
+    const MapProjection atGreenwich = atGreenwichOf(map);
+    const ProjectedFit fit = fitWorld(atGreenwich, width, height);
+    KeptPositions& k = kept();
+    {
+        const std::lock_guard lock(k.lock);
+        if (k.positions && k.map.projection == atGreenwich.projection && k.map.latitude == atGreenwich.latitude &&
+            k.width == width && k.height == height)
+            return k.positions;
+    }
+    auto positions = std::make_shared<PixelPositions>();
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    positions->latitude.resize(pixels);
+    positions->east.resize(pixels);
+    positionsOfBands(atGreenwich, fit, height, PositionBand,
+                     [&](int first, int, std::span<double> latitude, std::span<double> east) {
+                         const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+                         std::copy(latitude.begin(), latitude.end(), positions->latitude.begin() + static_cast<std::ptrdiff_t>(at));
+                         std::copy(east.begin(), east.end(), positions->east.begin() + static_cast<std::ptrdiff_t>(at));
+                     });
+    if (pixels <= KeptPixels) {
+        const std::lock_guard lock(k.lock);
+        k.map = atGreenwich;
+        k.width = width;
+        k.height = height;
+        k.positions = positions;
+    }
+    return positions;
+}
+
 ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, const GridShape& grid) {
     const ProjectedFit fit = fitWorld(map, width, height);
+    if (!infoOf(map.projection).straightParallels) return sampleCurved(map, fit, grid);
     // The rows' inverses are taken with the centre at Greenwich: a row's latitude is the
     // same at any centre, and its longitudes come out as degrees east of the centre
     // themselves, with nothing of the centre's own digits to take away again.

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace quorvel {
@@ -36,6 +37,11 @@ public:
     // Nothing where PROJ finds no point.
     std::optional<PlanePoint> forward(GeoPoint point) const;
     std::optional<GeoPoint> inverse(PlanePoint point) const;
+    // Many points at once, in place: x and y in metres become longitude and latitude in
+    // degrees (inverse), or the other way (forward); a point PROJ finds nothing for
+    // becomes HUGE_VAL or NaN.
+    void inverse(std::span<double> x, std::span<double> y) const;
+    void forward(std::span<double> longitude, std::span<double> latitude) const;
 
 private:
     struct Proj;
@@ -43,9 +49,9 @@ private:
 };
 
 // The world of that projection fitted into a width x height picture: xMax the |x| of
-// (centre + 180, 0) (PROJ gives -xMax for some centres), yMax the y of (centre, 90N),
-// the scale min(width / 2 xMax, height / 2 yMax). Throws std::invalid_argument for a
-// picture without pixels.
+// (centre + 180, 0) (PROJ gives -xMax for some centres), yMax the y of (centre, 90N), for
+// the globe both the sphere's radius; the scale min(width / 2 xMax, height / 2 yMax).
+// Throws std::invalid_argument for a picture without pixels.
 ProjectedFit fitWorld(const MapProjection& map, int width, int height);
 
 // Every row of the map: each pixel inside the world takes the sample nearest to its
@@ -53,7 +59,19 @@ ProjectedFit fitWorld(const MapProjection& map, int width, int height);
 // longitude lies more than 180 degrees from the centre, or the latitude beyond a pole,
 // or y beyond yMax (Equal Earth's inverse gives 89.99999 degrees past its pole lines
 // instead of failing). A row's latitude and its scale along x take one inverse each.
+//
+// A map whose parallels curve takes each pixel's own inverse (in batches, on every core):
+// outside the world where the inverse fails, beyond the globe's horizon (the disc of the
+// sphere's radius), or outside the outline of the world: where the point PROJ gives is
+// more than 180 degrees from the centre or beyond a pole, or does not project back onto
+// the pixel (Winkel Tripel's inverse gives a point beyond its outline rather than failing).
 ProjectedSampling sampleWorld(const MapProjection& map, int width, int height, const GridShape& grid);
+
+// Where every pixel of a curved map lies (projected_sampling.h), at the map's centre
+// latitude and with its centre longitude on Greenwich. The last set asked for is kept
+// (up to a size), so that maps that differ only in their centre longitude, such as the
+// frames of a turning globe, take PROJ's inverses once.
+std::shared_ptr<const PixelPositions> pixelPositions(const MapProjection& map, int width, int height);
 
 // One dot of a graticule: the pixel it colours, its colour value, and the point on the
 // Earth it marks.

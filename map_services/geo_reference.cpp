@@ -27,11 +27,31 @@
 namespace quorvel {
 namespace {
 
+// Winkel Tripel's standard parallel, acos(2 / pi): PROJ's own default, which its WKT
+// would give as 0, another projection, unless it is written out.
+constexpr const char* WinkelTripelParallel = "50.4597762521898";
+
 OGRSpatialReference projectedSystem(const MapProjection& map) {
     OGRSpatialReference reference;
-    const std::string definition = projDefinition(map) + " +units=m +no_defs";
-    if (reference.importFromProj4(definition.c_str()) != OGRERR_NONE || reference.SetWellKnownGeogCS("WGS84") != OGRERR_NONE ||
-        reference.SetProjCS((std::string("WGS 84 / ") + infoOf(map.projection).method).c_str()) != OGRERR_NONE)
+    const std::string centre = exactDecimal(map.centre == 0.0 ? 0.0 : map.centre);
+    if (map.projection == WorldProjection::Hammer) {
+        // PROJ has no WKT method for Hammer; Esri's Hammer_Aitoff is the one GIS tools read.
+        const std::string esri =
+            "PROJCS[\"WGS_84_Hammer_Aitoff\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\","
+            "6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],"
+            "PROJECTION[\"Hammer_Aitoff\"],PARAMETER[\"False_Easting\",0.0],PARAMETER[\"False_Northing\",0.0],"
+            "PARAMETER[\"Central_Meridian\"," + centre + "],UNIT[\"Meter\",1.0]]";
+        if (reference.importFromWkt(esri.c_str()) != OGRERR_NONE)
+            throw gdalFailure("cannot make the coordinate system \"" + esri + "\"");
+        return reference;
+    }
+    std::string definition = projDefinition(map) + " +units=m +no_defs";
+    if (map.projection == WorldProjection::WinkelTripel) definition += std::string(" +lat_1=") + WinkelTripelParallel;
+    // The globe keeps its sphere; the other maps are of WGS 84.
+    const bool globe = infoOf(map.projection).globe;
+    const std::string name = std::string(globe ? "Sphere / " : "WGS 84 / ") + infoOf(map.projection).method;
+    if (reference.importFromProj4(definition.c_str()) != OGRERR_NONE ||
+        (!globe && reference.SetWellKnownGeogCS("WGS84") != OGRERR_NONE) || reference.SetProjCS(name.c_str()) != OGRERR_NONE)
         throw gdalFailure("cannot make the coordinate system \"" + definition + "\"");
     return reference;
 }

@@ -115,8 +115,10 @@ TEST_F(ChoiceTablesTest, WorldProjections) {
         const MapSettings command = settingsFor(parsed({"--projection", row.name}).map);
         EXPECT_EQ(command.Projection, settings_.Projection);
         EXPECT_EQ(isProjectedMap(command), isProjectedMap(settings_));
-        // "&Equal Earth", "equal-earth": the caption and the name are the same words.
-        EXPECT_EQ(QString::fromUtf8(row.caption).remove('&').toLower().replace(' ', '-'), QString::fromUtf8(row.name));
+        // "&Equal Earth", "equal-earth": the caption and the name are the same words, but
+        // for what the caption says of the map in brackets: "&Orthographic (Globe)".
+        EXPECT_EQ(QString::fromUtf8(row.caption).remove('&').remove(QStringLiteral(" (Globe)")).toLower().replace(' ', '-'),
+                  QString::fromUtf8(row.name));
     }
     QAction* centre = menu[static_cast<qsizetype>(CentreMeridians.size() + WorldProjections.size())];
     EXPECT_EQ(centre, action("m_centre"));

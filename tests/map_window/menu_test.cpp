@@ -52,13 +52,13 @@ TEST_F(MenuTest, MenuBarHoldsTheCommandsInOrderWithTheirExactCaptions) {
     expectCaptions(entries("m_scale"),
                    {"640 x 320", "800 x 400", "1024x512", "1200x600", "1600x800", "4320x2160"},
                    "Map Size", true);
-    expectCaptions(entries("m_long").mid(0, 8),
+    expectCaptions(entries("m_long").mid(0, 11),
                    {QString::fromUtf16(u"Centre meridian 180\u00B0"),
                     QString::fromUtf16(u"Centre meridian 000\u00B0"), "-", "&Plate Carree", "&Robinson", "&Mollweide",
-                    "&Equal Earth", "Centre &Longitude..."},
+                    "&Equal Earth", "&Orthographic (Globe)", "Win&kel Tripel", "&Hammer", "Centre &Longitude..."},
                    "World Map Type", true);
-    expectCaptions(entries("m_long").mid(8), {"Centre L&atitude...", "-", "Re&gion...", "Zoom &In", "Zoom O&ut",
-                                              "&Whole World"},
+    expectCaptions(entries("m_long").mid(11), {"Centre L&atitude...", "-", "Re&gion...", "Zoom &In", "Zoom O&ut",
+                                               "&Whole World"},
                    "World Map Type's latitude and regions");
     expectCaptions(entries("m_g"), {"10 degree", "30 degree"}, "Add Grid", true);
     expectCaptions(entries("m_colours"),

@@ -271,6 +271,49 @@ TEST(WorldFile, PlacesABmpAsTheGeoTiffIsPlaced) {
     EXPECT_FALSE(fs::exists(folder / "lost.png.aux.xml"));
 }
 
+// The curved maps' files name their systems as PROJ and GDAL read them back: the globe
+// on its own sphere, with its centre latitude; Winkel Tripel with its standard parallel
+// acos(2 / pi) written out (PROJ would read none as 0, another projection); Hammer, which
+// GDAL has no GeoTIFF keys for, in the keys of a user-defined system with Esri's text.
+// The globe is placed by its disc of the sphere's radius.
+TEST(CurvedPlacement, TheFilesNameTheSystemAndPlaceTheMap) {
+    struct Case {
+        const char* projection;
+        const char* centre;
+        const char* method;
+        const char* parameters;
+    };
+    for (const Case& c : {Case{"orthographic", "10.5/-45", "Orthographic", "[-45.0, 10.5, 0.0, 0.0]"},
+                          Case{"winkel-tripel", "-75", "Winkel Tripel", "[-75.0, 50.4597762521898, 0.0, 0.0]"},
+                          Case{"hammer", "180", "Hammer_Aitoff", "[0.0, 0.0, 180.0]"}}) {
+        SCOPED_TRACE(c.projection);
+        TempFolder folder;
+        const QStringList common{"--size", "600x400", "--projection", c.projection, "--centre", c.centre};
+        for (const char* output : {"map.tif", "map.png"}) {
+            QStringList arguments = QStringList(common) << "--output" << output << pathArgument(fullWideFile());
+            if (QString(output).endsWith("png")) arguments.prepend("--world-file");
+            ProcessResult run = runRenderCommand(arguments, folder.path());
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+        }
+        const Placement tif = placementOf(folder / "map.tif"), png = placementOf(folder / "map.png");
+        EXPECT_TRUE(tif.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << tif.wkt.toStdString();
+        EXPECT_TRUE(png.wkt.contains(QString(R"(METHOD["%1")").arg(c.method))) << png.wkt.toStdString();
+        for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(png.geoTransform[i], tif.geoTransform[i], 1e-9) << i;
+        const char* script = "import sys, pyproj; c = pyproj.CRS.from_wkt(open(sys.argv[1]).read()); "
+                             "o = c.coordinate_operation; print(o.method_name, [p.value for p in o.params], "
+                             "c.ellipsoid.semi_major_metre)";
+        const QString reading =
+            QString::fromUtf8(toolOutput("/usr/bin/python3", {"-c", script, pathArgument(folder / "map.prj")}).trimmed());
+        const bool globe = std::string(c.projection) == "orthographic";
+        EXPECT_EQ(reading, QString("%1 %2 %3").arg(c.method, c.parameters, globe ? "6371007.181" : "6378137.0"));
+        if (globe) {
+            const double pixel = 2 * 6371007.181 / 400;
+            const std::array<double, 6> expected{-300 * pixel, pixel, 0, 200 * pixel, 0, -pixel};
+            for (std::size_t i = 0; i < 6; ++i) EXPECT_NEAR(tif.geoTransform[i], expected[i], 1e-6) << i;
+        }
+    }
+}
+
 // The world file's and the .prj file's names come from the picture's: beside a name
 // that is only an extension too, and in the extension's case; GDAL's sidecar is the
 // picture's name and ".aux.xml".

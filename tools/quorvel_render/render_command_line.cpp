@@ -114,7 +114,7 @@ std::string helpText(const QCommandLineParser& parser) {
 
 std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
-           "|W|WxH] [--region W/E/S/N] [--projection NAME] [--centre LONGITUDE] [--scheme " + schemeChoice(StartColourScheme)->name +
+           "|W|WxH] [--region W/E/S/N] [--projection NAME] [--centre LONGITUDE[/LATITUDE]] [--scheme " + schemeChoice(StartColourScheme)->name +
            " | --" + ColourTableCommand.name + " FILE|NAME] [--" + ShadedReliefSwitch.name + "] [--grid " +
            names(GridSpacings, "|") + "|DEG]... [--world-file] --output FILE ELEVATION_FILE";
 }
@@ -149,8 +149,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption centre(
         QStringLiteral("centre"),
         QString::fromStdString("Longitude at the centre of the map, in degrees east: a decimal number from -180 to "
-                               "180 (default " + std::string(CentreMeridians[StartMeridianMode].name) + ")."),
-        QStringLiteral("LONGITUDE"));
+                               "180 (default " + std::string(CentreMeridians[StartMeridianMode].name) +
+                               "); for the " + infoOf(WorldProjection::Orthographic).name +
+                               " globe, a latitude from -90 to 90 may follow after a / (default 0)."),
+        QStringLiteral("LONGITUDE[/LATITUDE]"));
     const QCommandLineOption scheme(
         QStringLiteral("scheme"),
         QString::fromStdString("Colour scheme: " + names(ColourSchemes, ", ") + " (default " +
@@ -249,11 +251,26 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
     options.centreGiven = parser.isSet(centre);
     if (parser.isSet(centre)) {
+        // LONGITUDE or LONGITUDE/LATITUDE; only the globe turns towards a pole.
+        QString longitudeText = parser.value(centre);
+        if (const qsizetype by = longitudeText.indexOf(QLatin1Char('/')); by >= 0) {
+            const auto latitude = centreLongitudeFromText(longitudeText.mid(by + 1).toStdString());
+            if (!latitude || !isCentreLatitude(*latitude))
+                return badValue(centre, parser.value(centre),
+                                "a longitude from -180 to 180, and a latitude from -90 to 90 after a /");
+            if (!infoOf(options.map.projection).globe)
+                return usageError("--centre takes a latitude for the globe only (--projection " +
+                                  std::string(infoOf(WorldProjection::Orthographic).name) + "); give " +
+                                  longitudeText.left(by).toStdString() + " alone for the " +
+                                  infoOf(options.map.projection).name + " map");
+            options.map.centreLatitude = *latitude;
+            longitudeText.truncate(by);
+        }
         // The centre meridians' own names give their entries, exactly as the window's.
-        if (const auto row = rowNamed(CentreMeridians, parser.value(centre))) {
+        if (const auto row = rowNamed(CentreMeridians, longitudeText)) {
             options.map.meridianMode = entry(*row);
         } else {
-            const auto longitude = centreLongitudeFromText(parser.value(centre).toStdString());
+            const auto longitude = centreLongitudeFromText(longitudeText.toStdString());
             if (!longitude) return badValue(centre, parser.value(centre), "a longitude from -180 to 180");
             options.map.centreLongitude = *longitude;
         }
