@@ -15,7 +15,7 @@ double withinHalfTurn(double degrees) {
 
 }  // namespace
 
-GlobePlace turnedGlobe(GlobePlace centre, std::optional<GlobePlace> from, std::optional<GlobePlace> to) {
+GeoPoint turnedGlobe(GeoPoint centre, std::optional<GeoPoint> from, std::optional<GeoPoint> to) {
     if (!from || !to) return centre;
     const double east = withinHalfTurn(to->longitude - from->longitude);
     const double north = to->latitude - from->latitude;

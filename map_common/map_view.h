@@ -7,6 +7,11 @@
 
 namespace quorvel {
 
+// A place on the globe, in degrees east and north.
+struct GeoPoint {
+    double longitude = 0.0, latitude = 0.0;
+};
+
 // A part of the globe in degrees, as GMT's -R gives it: west to east, south to north.
 // West may exceed east on a grid that wraps: the region then runs east across the
 // antimeridian.

@@ -16,11 +16,6 @@ namespace quorvel {
 // east where it crosses the antimeridian), except a region once round the globe, which
 // runs from the centre's opposite meridian to the same meridian a turn on.
 
-struct GeoPoint {
-    double longitude = 0.0;
-    double latitude = 0.0;
-};
-
 // The place at the pixel position (x, y) of a map of the region that is width x height
 // pixels, pixel centres lying at whole numbers plus a half.
 GeoPoint regionPointAt(const GeoRegion& region, int width, int height, double x, double y);

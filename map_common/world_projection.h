@@ -4,6 +4,7 @@
 // and the libraries it loads take longer to start than a small plate carree map takes
 // to make, so only what draws a projected map needs to link it.
 
+#include "map_view.h"
 #include "map_projection.h"
 #include "projected_sampling.h"
 
@@ -15,9 +16,6 @@
 
 namespace quorvel {
 
-struct GeoPoint {
-    double longitude, latitude;  // degrees
-};
 struct PlanePoint {
     double x, y;  // metres
 };

@@ -12,7 +12,7 @@ namespace {
 // the globe, nowhere.
 TEST(GlobeTurn, FollowsThePointerNorthKeptUp) {
     struct Case {
-        GlobePlace centre, from, to, turned;
+        GeoPoint centre, from, to, turned;
     };
     for (const Case& c : {Case{{10, 0}, {10, 0}, {30, 0}, {-10, 0}},
                           Case{{-170, 20}, {-170, 20}, {-150, 20}, {170, 20}},
@@ -20,14 +20,14 @@ TEST(GlobeTurn, FollowsThePointerNorthKeptUp) {
                           Case{{0, 80}, {0, 80}, {0, 60}, {0, 90}},
                           Case{{0, -80}, {0, -60}, {0, -30}, {0, -90}},
                           Case{{0, 10}, {5, 10}, {5, 20}, {0, 0}}}) {
-        const GlobePlace turned = turnedGlobe(c.centre, c.from, c.to);
+        const GeoPoint turned = turnedGlobe(c.centre, c.from, c.to);
         EXPECT_DOUBLE_EQ(turned.longitude, c.turned.longitude) << c.centre.longitude << " " << c.to.longitude;
         EXPECT_DOUBLE_EQ(turned.latitude, c.turned.latitude) << c.centre.latitude << " " << c.to.latitude;
         if (turned.latitude == 0) {
             EXPECT_FALSE(std::signbit(turned.latitude));  // no -0 shown
         }
     }
-    const GlobePlace off = turnedGlobe({25, 30}, GlobePlace{25, 30}, std::nullopt);
+    const GeoPoint off = turnedGlobe({25, 30}, GeoPoint{25, 30}, std::nullopt);
     EXPECT_EQ(off.longitude, 25);
     EXPECT_EQ(off.latitude, 30);
 }
