@@ -11,6 +11,7 @@
 #include "file_error.h"
 #include "folder_listing.h"
 #include "geo_functions.h"
+#include "globe_turn.h"
 #include "grid_opening.h"
 #include "grid_overlay.h"
 #include "help_menu.h"
@@ -606,8 +607,10 @@ void MapWindow::drawMap() {
     readout_->drawingStarted();
     renderer_->drawMap();
     surface_->flush();
-    if (renderer_->lastPassCompleted())
+    if (renderer_->lastPassCompleted()) {
         readout_->drawingCompleted(settings_, renderer_->sampling(), renderer_->projectedSampling());
+        drawnCentre_ = {settings_.CentreLongitude, settings_.CentreLatitude};
+    }
     drawnMap_ = renderer_->lastPassCompleted() ? drawingDescription()
                                                : QStringLiteral("An unfinished map: the drawing did not complete");
     describePicture();
@@ -619,6 +622,18 @@ void MapWindow::drawMap() {
         const std::optional<GeoRegion> region = *pendingRegion_;
         pendingRegion_.reset();
         if (renderer_->lastPassCompleted()) showRegion(region);
+    } else if (pendingTurn_ && renderer_->lastPassCompleted()) {
+        // From the event loop, not from within this drawing's call: a long drag would
+        // otherwise stack a drawing on a drawing.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!pendingTurn_ || drawing_) return;
+                const GeoPoint turned = *pendingTurn_;
+                pendingTurn_.reset();
+                turnGlobeTo(turned);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -804,6 +819,59 @@ bool MapWindow::panByDrag(QMouseEvent* mouse) {
     }
 }
 
+// The place on the globe under a pixel of the map last drawn: its sample's cell.
+std::optional<GeoPoint> MapWindow::placeUnder(QPointF pixel) const {
+    const ProjectedSampling* sampling = renderer_->lastPassCompleted() ? renderer_->projectedSampling() : nullptr;
+    if (!sampling) return std::nullopt;
+    const auto sample = sampling->sampleAt(static_cast<int>(std::floor(pixel.x())), static_cast<int>(std::floor(pixel.y())));
+    if (!sample) return std::nullopt;
+    const GridShape& grid = sampling->grid();
+    return GeoPoint{grid.firstLongitude + sample->cell / grid.cellsPerDegree,
+                      grid.firstLatitude - (sample->record - 1) / grid.cellsPerDegree};
+}
+
+// On the globe a drag turns it, north kept up: the place grabbed follows the pointer,
+// the globe redrawn as the pointer moves, one drawing at most waiting behind it.
+bool MapWindow::turnByDrag(QMouseEvent* mouse) {
+    if (!infoOf(settings_.Projection).globe || settings_.Region) return false;
+    switch (mouse->type()) {
+    case QEvent::MouseButtonPress: {
+        if (mouse->button() != Qt::LeftButton || !regionCommandsReachable()) return false;
+        grabbed_ = placeUnder(mouse->position());
+        if (!grabbed_) return false;
+        picture_->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!grabbed_) return false;
+        const std::optional<GeoPoint> under = placeUnder(mouse->position());
+        if (!under) return true;  // off the globe: it stays as it is
+        // Turned from the globe on the picture, whose centre is the drawing's.
+        const GeoPoint turned = turnedGlobe(drawnCentre_, grabbed_, under);
+        if (drawing_) {
+            pendingTurn_ = turned;
+            return true;
+        }
+        turnGlobeTo(turned);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!grabbed_ || mouse->button() != Qt::LeftButton) return false;
+        grabbed_.reset();
+        picture_->unsetCursor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MapWindow::turnGlobeTo(GeoPoint centre) {
+    chooseCentreLongitude(settings_, centre.longitude);
+    settings_.CentreLatitude = centre.latitude;
+    showChoices();
+    drawMap();
+}
+
 QString MapWindow::colourTableName() const {
     return colourTable_ ? qtName(std::filesystem::path(colourTable_->table.fileName()).filename().string()) : QString();
 }
@@ -827,9 +895,11 @@ QString MapWindow::drawingDescription() const {
 QString MapWindow::mapTypeDescription() const {
     if (!isProjectedMap(settings_))
         return meridianEntries_->actions()[settings_.MeridianMode]->text().toLower();
-    return QStringLiteral("%1, centre longitude %2\u00B0")
-        .arg(QString::fromUtf8(infoOf(settings_.Projection).caption).remove(QLatin1Char('&')).toLower())
-        .arg(settings_.CentreLongitude);
+    const QString described = QStringLiteral("%1, centre longitude %2\u00B0")
+                                  .arg(QString::fromUtf8(infoOf(settings_.Projection).caption).remove(QLatin1Char('&')).toLower())
+                                  .arg(settings_.CentreLongitude);
+    if (!infoOf(settings_.Projection).globe) return described;
+    return described + QStringLiteral(", latitude %1\u00B0").arg(settings_.CentreLatitude);
 }
 
 // What the picture holds: the last drawing, and the grid laid on it since.
@@ -981,7 +1051,7 @@ bool MapWindow::eventFilter(QObject* watched, QEvent* event) {
         return scrollByWheel(static_cast<QWheelEvent*>(event));
     if (watched == picture_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
                                 event->type() == QEvent::MouseButtonRelease))
-        return panByDrag(static_cast<QMouseEvent*>(event));
+        return turnByDrag(static_cast<QMouseEvent*>(event)) || panByDrag(static_cast<QMouseEvent*>(event));
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "globe_turn.h"
 #include "map_settings.h"
 #include "map_window_surface.h"
 #include "render_map.h"
@@ -111,6 +112,9 @@ private:
     void chooseProjection(std::int16_t entry);
     void askCentreLongitude();
     void askCentreLatitude();
+    bool turnByDrag(QMouseEvent* mouse);
+    std::optional<GeoPoint> placeUnder(QPointF pixel) const;
+    void turnGlobeTo(GeoPoint centre);
     void chooseColourScheme(std::int16_t entry);    // m_setcol_Click
     void chooseShadedRelief(bool shaded);           // m_shade
     // Colour Table from File: asks for a colour-table file and draws with it.
@@ -234,6 +238,11 @@ private:
     std::optional<std::optional<GeoRegion>> pendingRegion_;
     // A drag of the map: where the button went down, in the window's pixels.
     std::optional<QPointF> dragStart_;
+    // A drag that turns the globe: the place grabbed, the centre of the globe on the
+    // picture, and the turn asked for while a drawing ran.
+    std::optional<GeoPoint> grabbed_;
+    GeoPoint drawnCentre_;
+    std::optional<GeoPoint> pendingTurn_;
     // The wheel's turn with Ctrl held, towards the next zoom step.
     int zoomWheel_ = 0;
 };

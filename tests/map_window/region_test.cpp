@@ -3,6 +3,9 @@
 // map each draws against the drawing pass's own of the same settings.
 #include "image_surface.h"
 #include "map_zoom.h"
+#include "globe_turn.h"
+#include "map_request.h"
+#include "projection_functions.h"
 #include "region_sampling.h"
 #include "render_map.h"
 #include "window_fixture.h"
@@ -271,6 +274,51 @@ TEST_F(RegionTest, OpenGridReadsAGridThroughGdal) {
     zoomKey(Qt::Key_Plus);
     ASSERT_TRUE(settings_.Region);
     EXPECT_LT(settings_.Region->longitudeSpan(), 95 / 120.0);
+    expectReferenceMap();
+}
+
+// On the globe a drag with the left button turns it the way the pointer went, north kept
+// up: the place grabbed ends under the pointer, and the map is the pass's own of the
+// centre the drag left.
+TEST_F(RegionTest, DraggingTheGlobeTurnsItWithThePointer) {
+    pressKey(Qt::Key_W, Qt::AltModifier);
+    pressKey(Qt::Key_O);
+    ASSERT_EQ(settings_.Projection, WorldProjection::Orthographic);
+    pressKey(Qt::Key_D, Qt::AltModifier);
+    ASSERT_TRUE(waitForDrawingEnd());
+    ASSERT_TRUE(catcher_->boxes().empty()) << catcher_->boxes().front().text.toStdString();
+    const double before = settings_.CentreLongitude;
+    // The place under a pixel of the globe the settings draw, as the pass samples it.
+    const auto placeAt = [&](QPoint pixel) {
+        const ProjectedSampling sampling =
+            projectionFunctions().sampleWorld(projectionOf(settings_), settings_.MapWidth, mapHeightFor(settings_),
+                                              settings_.Grid);
+        const auto sample = sampling.sampleAt(pixel.x(), pixel.y());
+        EXPECT_TRUE(sample);
+        if (!sample) return GeoPoint{};
+        const GridShape& grid = sampling.grid();
+        return GeoPoint{grid.firstLongitude + sample->cell / grid.cellsPerDegree,
+                          grid.firstLatitude - (sample->record - 1) / grid.cellsPerDegree};
+    };
+    QWidget* picture = window_->findChild<QWidget*>("dmap");
+    ASSERT_NE(picture, nullptr);
+    const QPoint from(512, 256), to(612, 226);  // east and a little north
+    const GeoPoint grabbed = placeAt(from);
+    QTest::mousePress(picture, Qt::LeftButton, Qt::NoModifier, from);
+    action("prcent")->setText("");
+    QTest::mouseMove(picture, QPoint(562, 241));
+    QTest::mouseMove(picture, to);
+    QTest::mouseRelease(picture, Qt::LeftButton, Qt::NoModifier, to);
+    // A turn asked for during a drawing comes from the event loop once it ends.
+    ASSERT_TRUE(waitForDrawingEnd());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitForDrawingEnd());
+    // Turned west (the ground moved east with the pointer) and south (it moved north).
+    EXPECT_LT(settings_.CentreLongitude, before);
+    EXPECT_LT(settings_.CentreLatitude, 0.0);
+    const GeoPoint under = placeAt(to);
+    EXPECT_NEAR(under.longitude, grabbed.longitude, 0.5);
+    EXPECT_NEAR(under.latitude, grabbed.latitude, 0.5);
     expectReferenceMap();
 }
 
