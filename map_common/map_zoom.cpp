@@ -158,6 +158,10 @@ std::string regionText(const GeoRegion& region) {
            " - " + degreesText(region.north, 'N', 'S');
 }
 
+std::string placeText(GeoPoint place) {
+    return degreesText(place.longitude, 'E', 'W') + ", " + degreesText(place.latitude, 'N', 'S');
+}
+
 std::optional<double> degreesFromText(std::string_view text, bool latitude) {
     text = trimmed(text);
     double sign = 1.0;

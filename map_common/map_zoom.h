@@ -32,6 +32,8 @@ GeoRegion panned(const GeoRegion& region, double east, double north, const GridS
 
 // "5.000°E - 15.000°E, 40.000°N - 50.000°N": three decimals, rounded half to even.
 std::string regionText(const GeoRegion& region);
+// A place the same way: "20.000°E, 30.000°N".
+std::string placeText(GeoPoint place);
 
 // A region read from text, or what is wrong with it, in words that follow "the region".
 struct RegionReading {

@@ -444,9 +444,14 @@ void MapWindow::showCaption() {
     if (gridName_.isEmpty()) return;
     // The region shown stands after the file, and only while there is one: the whole
     // world's caption is the program's own.
-    const QString region =
-        settings_.Region ? QStringLiteral("  -  ") + QString::fromStdString(regionText(*settings_.Region)) : QString();
-    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + gridName_ + region);
+    // So does the globe's centre, which a drag turns.
+    QString shown;
+    if (settings_.Region)
+        shown = QStringLiteral("  -  ") + QString::fromStdString(regionText(*settings_.Region));
+    else if (infoOf(settings_.Projection).globe)
+        shown = QStringLiteral("  -  globe centred on ") +
+                QString::fromStdString(placeText({settings_.CentreLongitude, settings_.CentreLatitude}));
+    setWindowTitle(QString(CaptionStart) + CaptionVersion + CaptionReading + gridName_ + shown);
 }
 
 // Map commands -------------------------------------------------------------------------
@@ -597,6 +602,7 @@ std::shared_ptr<const TableColouring> MapWindow::readColourTable(const QString& 
 }
 
 void MapWindow::drawMap() {
+    showCaption();
     drawing_ = true;
     openGridItem_->setEnabled(false);
     // The drawing paints over any grid.
@@ -610,6 +616,8 @@ void MapWindow::drawMap() {
     if (renderer_->lastPassCompleted()) {
         readout_->drawingCompleted(settings_, renderer_->sampling(), renderer_->projectedSampling());
         drawnCentre_ = {settings_.CentreLongitude, settings_.CentreLatitude};
+        drawnSampling_.reset();
+        if (const ProjectedSampling* projected = renderer_->projectedSampling()) drawnSampling_ = *projected;
     }
     drawnMap_ = renderer_->lastPassCompleted() ? drawingDescription()
                                                : QStringLiteral("An unfinished map: the drawing did not complete");
@@ -819,9 +827,10 @@ bool MapWindow::panByDrag(QMouseEvent* mouse) {
     }
 }
 
-// The place on the globe under a pixel of the map last drawn: its sample's cell.
+// The place on the globe under a pixel of the map last drawn to the end (also while the
+// next is being drawn over it): its sample's cell.
 std::optional<GeoPoint> MapWindow::placeUnder(QPointF pixel) const {
-    const ProjectedSampling* sampling = renderer_->lastPassCompleted() ? renderer_->projectedSampling() : nullptr;
+    const ProjectedSampling* sampling = drawnSampling_ ? &*drawnSampling_ : nullptr;
     if (!sampling) return std::nullopt;
     const auto sample = sampling->sampleAt(static_cast<int>(std::floor(pixel.x())), static_cast<int>(std::floor(pixel.y())));
     if (!sample) return std::nullopt;

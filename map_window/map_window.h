@@ -242,6 +242,7 @@ private:
     // picture, and the turn asked for while a drawing ran.
     std::optional<GeoPoint> grabbed_;
     GeoPoint drawnCentre_;
+    std::optional<ProjectedSampling> drawnSampling_;
     std::optional<GeoPoint> pendingTurn_;
     // The wheel's turn with Ctrl held, towards the next zoom step.
     int zoomWheel_ = 0;

@@ -316,6 +316,9 @@ TEST_F(RegionTest, DraggingTheGlobeTurnsItWithThePointer) {
     // Turned west (the ground moved east with the pointer) and south (it moved north).
     EXPECT_LT(settings_.CentreLongitude, before);
     EXPECT_LT(settings_.CentreLatitude, 0.0);
+    EXPECT_TRUE(caption().endsWith(QStringLiteral("  -  globe centred on ") +
+                                   QString::fromStdString(placeText({settings_.CentreLongitude, settings_.CentreLatitude}))))
+        << caption().toStdString();
     const GeoPoint under = placeAt(to);
     EXPECT_NEAR(under.longitude, grabbed.longitude, 0.5);
     EXPECT_NEAR(under.latitude, grabbed.latitude, 0.5);

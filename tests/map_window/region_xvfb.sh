@@ -2,7 +2,7 @@
 # Regions on a real X server with a window manager: Region... by keys, a drag of the map
 # with the left button that pans it, Ctrl and the wheel that zoom about the pointer,
 # each checked by the region the caption names; the panned map against quorvel-render's
-# of the same region.
+# of the same region; and on the globe, a drag that turns it the way the pointer went.
 # Usage: region_xvfb.sh QUORVEL WINDOW_TEST_TOOL QUORVEL_RENDER
 set -euo pipefail
 QUORVEL="$(realpath "$1")"
@@ -77,6 +77,35 @@ xdotool keydown ctrl click 5 keyup ctrl
 # Twice the width and height about the middle of the zoomed region.
 wait_until 20 caption_has "1.250°E - 11.250°E" || fail "Ctrl and the wheel down did not zoom out: $(xdotool getwindowname "$WINDOW")"
 wait_until 60 drawing_done || fail "the drawing zoomed out did not end"
+
+echo "--- a drag turns the globe the way the pointer went"
+open_menu alt+w
+choose w
+open_menu alt+w
+choose o
+key alt+d
+wait_until 20 caption_has "globe centred on 180.000°E, 0.000°N" ||
+  fail "the globe's caption does not name its centre: $(xdotool getwindowname "$WINDOW")"
+wait_until 60 drawing_done || fail "the globe's drawing did not end"
+# The globe's centre, as two signed numbers: longitude and latitude.
+caption_centre() {
+  xdotool getwindowname "$WINDOW" | sed -n 's/.*globe centred on \(.*\)$/\1/p' |
+    awk -F'[ ,]+' '{ n = 0; for (i = 1; i <= NF; i++) if ($i ~ /°/) { v = $i + 0; if ($i ~ /[WS]$/) v = -v; printf "%s%.6f", (n++ ? " " : ""), v } print "" }'
+}
+# A quarter of the disc's radius to the east, from the middle of the 1024 x 512 map: the
+# ground moves east with the pointer, so the centre turns west, by some 30 degrees.
+xdotool mousemove --window "$WINDOW" 512 $((top + 256))
+xdotool mousedown 1
+for x in 544 576 608 640; do xdotool mousemove --window "$WINDOW" "$x" $((top + 256)); done
+xdotool mouseup 1
+turned_west() {
+  local lon lat
+  read -r lon lat < <(caption_centre) || return 1
+  awk -v lon="$lon" -v lat="$lat" 'BEGIN { exit !(lon > 120 && lon < 170 && lat > -3 && lat < 3) }'
+}
+wait_until 20 turned_west || fail "the drag did not turn the globe west: $(xdotool getwindowname "$WINDOW")"
+wait_until 60 drawing_done || fail "the turned globe's drawing did not end"
+xdotool mousemove 1270 1000
 
 stop_program
 echo "PASS"
