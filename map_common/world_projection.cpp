@@ -259,19 +259,43 @@ constexpr int PositionBand = 16;
 void positionsOfBands(const MapProjection& atGreenwich, const ProjectedFit& fit, int rows, int band,
                       const std::function<void(int first, int last, std::span<double>, std::span<double>)>& take) {
     const bool globe = infoOf(atGreenwich.projection).globe;
+    // Centred on the equator the map is also the mirror of itself about it: the rows of
+    // the lower half give the upper half's, their latitudes turned north. pixelY(rows -
+    // 1 - y) is exactly -pixelY(y).
+    const bool mirrored = atGreenwich.latitude == 0.0 && rows == fit.height;
+    const int top = mirrored ? rows / 2 : 0;
     struct Worker {
         std::unique_ptr<ProjectionTransform> transform, check;
-        std::vector<double> latitude, east;
+        std::vector<double> latitude, east, mirrorLatitude, mirrorEast;
     };
-    onEveryCore(rows, band, [&] {
+    onEveryCore(rows - top, band, [&] {
         return [&, w = std::make_shared<Worker>(Worker{std::make_unique<ProjectionTransform>(atGreenwich),
-                                                       std::make_unique<ProjectionTransform>(atGreenwich), {}, {}})](
-                   int first, int last) {
-            const std::size_t n = static_cast<std::size_t>(last - first) * static_cast<std::size_t>(fit.width);
+                                                       std::make_unique<ProjectionTransform>(atGreenwich), {}, {}, {}, {}})](
+                   int from, int to) {
+            const int first = from + top, last = to + top;
+            const auto width = static_cast<std::size_t>(fit.width);
+            const std::size_t n = static_cast<std::size_t>(last - first) * width;
             w->latitude.resize(n);
             w->east.resize(n);
             positionsOfRows(*w->transform, *w->check, globe, fit, first, last, w->latitude, w->east);
             take(first, last, w->latitude, w->east);
+            if (!mirrored) return;
+            // Rows rows - last .. rows - 1 - first, but for the middle row of an odd height,
+            // which is its own mirror.
+            const int mirrorFirst = rows - last, mirrorLast = rows - first - (rows - 1 - first == first ? 1 : 0);
+            if (mirrorFirst >= mirrorLast) return;
+            const std::size_t m = static_cast<std::size_t>(mirrorLast - mirrorFirst) * width;
+            w->mirrorLatitude.resize(m);
+            w->mirrorEast.resize(m);
+            for (int y = mirrorFirst; y < mirrorLast; ++y) {
+                const std::size_t source = static_cast<std::size_t>(rows - 1 - y - first) * width,
+                                  target = static_cast<std::size_t>(y - mirrorFirst) * width;
+                for (std::size_t x = 0; x < width; ++x) {
+                    w->mirrorLatitude[target + x] = -w->latitude[source + x];
+                    w->mirrorEast[target + x] = w->east[source + x];
+                }
+            }
+            take(mirrorFirst, mirrorLast, w->mirrorLatitude, w->mirrorEast);
         };
     });
 }

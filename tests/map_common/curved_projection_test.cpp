@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CurvedCase{Globe, 600, 600, 180, 20}, CurvedCase{Globe, 1080, 1080, -180, -33.75},
                       CurvedCase{WinkelTripel, 640, 320, 0, 0}, CurvedCase{WinkelTripel, 800, 400, 180, 0},
                       CurvedCase{WinkelTripel, 1280, 640, -75, 0}, CurvedCase{Hammer, 640, 320, 0, 0},
-                      CurvedCase{Hammer, 801, 400, 180, 0}, CurvedCase{Hammer, 1200, 600, 10.5, 0}),
+                      CurvedCase{Hammer, 801, 400, 180, 0}, CurvedCase{Hammer, 1200, 600, 10.5, 0},
+                      CurvedCase{Hammer, 641, 321, -30, 0}, CurvedCase{Globe, 499, 501, 30, 0},
+                      CurvedCase{WinkelTripel, 643, 17, 10.5, 0}),
     [](const auto& info) {
         std::string name = std::string(infoOf(info.param.projection).name) + "_" + std::to_string(info.index);
         std::replace(name.begin(), name.end(), '-', '_');
