@@ -254,7 +254,7 @@ void positionsOfRows(const ProjectionTransform& transform, const ProjectionTrans
 }
 
 // Rows a band of PROJ's work: enough to keep its calls few, few enough to share out.
-constexpr int PositionBand = 16;
+constexpr int PositionBand = 4;
 
 void positionsOfBands(const MapProjection& atGreenwich, const ProjectedFit& fit, int rows, int band,
                       const std::function<void(int first, int last, std::span<double>, std::span<double>)>& take) {
