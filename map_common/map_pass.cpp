@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
 #include <mutex>
 #include <optional>
 
@@ -150,23 +152,40 @@ std::shared_ptr<const std::int16_t[]> MapPass::wholeGridOf(RecordFile& file, con
 }
 
 void MapPass::prepareCurvedWorld() {
+    // The ETOPO5 grid is read while PROJ's part loads and works out the pixels'
+    // positions: the thread starts before the load, which holds the dynamic loader that
+    // a thread being started waits for.
+    // A plain thread, not std::async, whose future's once-only flag would be the
+    // program's first access to a library's thread storage and make it name the
+    // dynamic loader among its libraries.
+    std::shared_ptr<const std::int16_t[]> grid;
+    std::exception_ptr gridFailure;
+    std::optional<std::jthread> reader;
+    if (!settings_.Source) reader.emplace([&] {
+        try {
+            grid = wholeGridOf(file_, settings_);
+        } catch (...) {
+            gridFailure = std::current_exception();
+        }
+    });
     const ProjectionFunctions& proj = projectionFunctions();
     const ProjectedFit fit = proj.fitWorld(view_.map, width_, height_);
     const double metresPerDegree = 111120.0;
     const double degreesPerPixel = 1.0 / (fit.scale * metresPerDegree);
-    if (settings_.Source) {
-        prepareSourceWorld(degreesPerPixel);
-    } else {
-        block_ = wholeGridOf(file_, settings_);
-        blockColumns_ = settings_.Grid.recordValues;
-    }
+    if (settings_.Source) prepareSourceWorld(degreesPerPixel);
     shadingStep_ = static_cast<float>(degreesPerPixel * CellsPerDegree);
     projectedSampling_ = proj.sampleWorld(view_.map, width_, height_, settings_.Grid);
-    const GridShape& grid = settings_.Grid;
-    cosOfRecord_.resize(static_cast<std::size_t>(grid.rows));
-    for (int r = 0; r < grid.rows; ++r)
+    const GridShape& shape = settings_.Grid;
+    cosOfRecord_.resize(static_cast<std::size_t>(shape.rows));
+    for (int r = 0; r < shape.rows; ++r)
         cosOfRecord_[static_cast<std::size_t>(r)] =
-            static_cast<float>(std::cos((grid.firstLatitude - r / grid.cellsPerDegree) * (M_PI / 180.0)));
+            static_cast<float>(std::cos((shape.firstLatitude - r / shape.cellsPerDegree) * (M_PI / 180.0)));
+    if (reader) {
+        reader->join();
+        if (gridFailure) std::rethrow_exception(gridFailure);  // the file's fault, as the window shows it
+        block_ = std::move(grid);
+        blockColumns_ = shape.recordValues;
+    }
     table_ = mapColourTable(settings_);
 }
 
