@@ -25,6 +25,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <thread>
 #include <memory>
 #include <new>
 #include <optional>
@@ -223,14 +226,44 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                 }
                 // Every frame is the map --centre would give at its longitude: the same
                 // settings, made from the request, so that nothing differs but the centre.
-                MapRequest turned = request;
-                for (int k = 0; k < options.frames; ++k) {
+                const auto drawFrame = [&](int k) {
+                    MapRequest turned = request;
                     turned.centreLongitude = frameLongitude(base, k, options.frames);
                     MapSettings frame = settingsFor(turned);
                     frame.TableColours = settings.TableColours;
-                    progress.show("Frame " + std::to_string(k + 1) + " of " + std::to_string(options.frames));
                     drawInto(frame, options, {frameFiles[static_cast<std::size_t>(k)]}, nullptr);
+                };
+                // The first frame alone, on this thread, which PROJ then loads on; the
+                // rest a few at a time: a frame's rows run on every core, but its steps
+                // before and after them leave cores idle that the next frame's take.
+                // The first failure in the frames' order is the one reported.
+                // Plain threads, not std::async, whose futures would make the program
+                // name the dynamic loader among its libraries.
+                constexpr std::size_t FramesAtOnce = 3;
+                std::vector<std::exception_ptr> failures(static_cast<std::size_t>(options.frames));
+                std::deque<std::pair<int, std::jthread>> drawing;
+                const auto finishOldest = [&] {
+                    const int k = drawing.front().first;
+                    drawing.front().second.join();
+                    drawing.pop_front();
+                    if (const auto failure = failures[static_cast<std::size_t>(k)]) std::rethrow_exception(failure);
+                };
+                for (int k = 0; k < options.frames; ++k) {
+                    progress.show("Frame " + std::to_string(k + 1) + " of " + std::to_string(options.frames));
+                    if (k == 0) {
+                        drawFrame(0);
+                        continue;
+                    }
+                    if (drawing.size() >= FramesAtOnce) finishOldest();
+                    drawing.emplace_back(k, std::jthread([&, k] {
+                                             try {
+                                                 drawFrame(k);
+                                             } catch (...) {
+                                                 failures[static_cast<std::size_t>(k)] = std::current_exception();
+                                             }
+                                         }));
                 }
+                while (!drawing.empty()) finishOldest();
             }
             progress.endLine();
         } catch (const MapPassError& failure) {
