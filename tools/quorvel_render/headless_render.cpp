@@ -215,8 +215,7 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
                 std::filesystem::create_directories(options.output, made);
                 if (made) throw FileError(made.value(), "cannot make the folder: " + made.message(), options.output);
                 if (!std::filesystem::is_directory(options.output))
-                    throw FileError(ENOTDIR, "it is not a folder",
-                                    options.output);
+                    throw FileError(ENOTDIR, "it is not a folder", options.output);
                 const double base = settings.CentreLongitude;
                 std::vector<std::filesystem::path> frameFiles;
                 for (int k = 0; k < options.frames; ++k) frameFiles.push_back(options.output / frameName(k));
