@@ -190,7 +190,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption output(
         QStringLiteral("output"),
         QStringLiteral("The picture to write: a .bmp or .png file, or a .tif GeoTIFF that GIS "
-                       "tools place by themselves; replaced if it exists."),
+                       "tools place by themselves; replaced if it exists. With --frames, the "
+                       "folder of the frames."),
         QStringLiteral("FILE"));
     const QCommandLineOption worldFile(
         QStringLiteral("world-file"),
