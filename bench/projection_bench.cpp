@@ -113,6 +113,15 @@ constexpr int EqualEarth = static_cast<int>(WorldProjection::EqualEarth);
         {EqualEarth, 0})->Args({Robinson, -75})->Unit(benchmark::kMillisecond)
 
 QUORVEL_PROJECTIONS(BM_SampleWorld);
+// The maps whose parallels curve, a PROJ inverse a pixel (4320 x 2160 is more than the
+// positions kept from one map to the next, so each iteration works them out).
+BENCHMARK(BM_SampleWorld)
+    ->ArgNames({"projection", "centre"})
+    ->Args({static_cast<int>(WorldProjection::WinkelTripel), 0})
+    ->Args({static_cast<int>(WorldProjection::Hammer), 0})
+    ->Args({static_cast<int>(WorldProjection::Orthographic), 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 QUORVEL_PROJECTIONS(BM_RowCells);
 QUORVEL_PROJECTIONS(BM_Graticule);
 QUORVEL_PROJECTIONS(BM_DrawProjected);

@@ -6,8 +6,14 @@
 #include "projection_functions.h"
 #include "render_map.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <thread>
+#include <mutex>
+#include <optional>
 
 namespace quorvel {
 
@@ -65,8 +71,10 @@ void MapPass::prepareSourceWorld(double degreesPerPixel) {
     const std::vector<GridShape>& levels = source.levels();
     const int level = levelForPixel(levels, degreesPerPixel);
     const GridShape& shape = levels[static_cast<std::size_t>(level)];
-    block_.reset(new std::int16_t[static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns)]);
-    source.readBlockInto(level, 0, shape.rows, 0, shape.columns, block_.get());
+    std::unique_ptr<std::int16_t[]> block(
+        new std::int16_t[static_cast<std::size_t>(shape.rows) * static_cast<std::size_t>(shape.columns)]);
+    source.readBlockInto(level, 0, shape.rows, 0, shape.columns, block.get());
+    block_ = std::move(block);
     settings_.Grid = shape;
     settings_.Grid.recordValues = shape.columns;
     blockColumns_ = shape.columns;
@@ -78,29 +86,106 @@ void MapPass::prepareSourceWorld(double degreesPerPixel) {
 // ETOPO5 file's records as read, a library's level that suits the pixels at the map's
 // centre, where its scale is true. Its relief is shaded as steep as a plate carree map
 // of pixels that size.
+namespace {
+
+// What tells one state of a file from another: a file written, replaced or given other
+// permissions since has another.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const FileState& o) const {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+std::optional<FileState> stateOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The last whole grid read, for the next map of the same file: the frames of a turning
+// globe, or the window's next centre, read it once.
+struct KeptGrid {
+    std::mutex lock;
+    std::filesystem::path file;
+    std::int16_t layout = 0;
+    FileState state;
+    std::shared_ptr<const std::int16_t[]> cells;
+};
+KeptGrid& keptGrid() {
+    static KeptGrid kept;
+    return kept;
+}
+
+}  // namespace
+
+// Every record of the settings' ETOPO5 file, as it holds them; the one kept from the
+// last map when the file is as it was then (checked before and after a reading, so that
+// a file changed while it was read is not kept).
+std::shared_ptr<const std::int16_t[]> MapPass::wholeGridOf(RecordFile& file, const MapSettings& settings) {
+    const std::filesystem::path path = settings.ElevationPath;
+    const auto before = stateOf(path);
+    KeptGrid& kept = keptGrid();
+    if (before) {
+        const std::lock_guard hold(kept.lock);
+        if (kept.cells && kept.file == path && kept.layout == settings.FileLayout && kept.state == *before)
+            return kept.cells;
+    }
+    openElevationFile(file, settings);
+    const GridShape& grid = settings.Grid;
+    const auto values = static_cast<std::size_t>(grid.recordValues);
+    std::shared_ptr<std::int16_t[]> cells(new std::int16_t[static_cast<std::size_t>(grid.rows) * values]);
+    for (int r = 0; r < grid.rows; ++r) file.read(r + 1, cells.get() + static_cast<std::size_t>(r) * values);
+    file.close();
+    if (const auto after = stateOf(path); before && after && *before == *after) {
+        const std::lock_guard hold(kept.lock);
+        kept.file = path;
+        kept.layout = settings.FileLayout;
+        kept.state = *after;
+        kept.cells = cells;
+    }
+    return cells;
+}
+
 void MapPass::prepareCurvedWorld() {
+    // The ETOPO5 grid is read while PROJ's part loads and works out the pixels'
+    // positions: the thread starts before the load, which holds the dynamic loader that
+    // a thread being started waits for.
+    // A plain thread, not std::async, whose future's once-only flag would be the
+    // program's first access to a library's thread storage and make it name the
+    // dynamic loader among its libraries.
+    std::shared_ptr<const std::int16_t[]> grid;
+    std::exception_ptr gridFailure;
+    std::optional<std::jthread> reader;
+    if (!settings_.Source) reader.emplace([&] {
+        try {
+            grid = wholeGridOf(file_, settings_);
+        } catch (...) {
+            gridFailure = std::current_exception();
+        }
+    });
     const ProjectionFunctions& proj = projectionFunctions();
     const ProjectedFit fit = proj.fitWorld(view_.map, width_, height_);
     const double metresPerDegree = 111120.0;
     const double degreesPerPixel = 1.0 / (fit.scale * metresPerDegree);
-    if (settings_.Source) {
-        prepareSourceWorld(degreesPerPixel);
-    } else {
-        openElevationFile(file_, settings_);
-        const GridShape& grid = settings_.Grid;
-        const auto values = static_cast<std::size_t>(grid.recordValues);
-        block_.reset(new std::int16_t[static_cast<std::size_t>(grid.rows) * values]);
-        for (int r = 0; r < grid.rows; ++r) file_.read(r + 1, block_.get() + static_cast<std::size_t>(r) * values);
-        blockColumns_ = grid.recordValues;
-        file_.close();
-    }
+    if (settings_.Source) prepareSourceWorld(degreesPerPixel);
     shadingStep_ = static_cast<float>(degreesPerPixel * CellsPerDegree);
     projectedSampling_ = proj.sampleWorld(view_.map, width_, height_, settings_.Grid);
-    const GridShape& grid = settings_.Grid;
-    cosOfRecord_.resize(static_cast<std::size_t>(grid.rows));
-    for (int r = 0; r < grid.rows; ++r)
+    const GridShape& shape = settings_.Grid;
+    cosOfRecord_.resize(static_cast<std::size_t>(shape.rows));
+    for (int r = 0; r < shape.rows; ++r)
         cosOfRecord_[static_cast<std::size_t>(r)] =
-            static_cast<float>(std::cos((grid.firstLatitude - r / grid.cellsPerDegree) * (M_PI / 180.0)));
+            static_cast<float>(std::cos((shape.firstLatitude - r / shape.cellsPerDegree) * (M_PI / 180.0)));
+    if (reader) {
+        reader->join();
+        if (gridFailure) std::rethrow_exception(gridFailure);  // the file's fault, as the window shows it
+        block_ = std::move(grid);
+        blockColumns_ = shape.recordValues;
+    }
     table_ = mapColourTable(settings_);
 }
 

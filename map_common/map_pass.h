@@ -100,6 +100,7 @@ private:
     void prepareRegion();
     void prepareSourceWorld(double degreesPerPixel);
     void prepareCurvedWorld();
+    static std::shared_ptr<const std::int16_t[]> wholeGridOf(RecordFile& file, const MapSettings& settings);
     const RowBuffer& read(Worker& worker, std::size_t row, int record, bool withHeights) const;
     RowColours colourSampled(Worker& worker, std::size_t row) const;
     RowColours colourProjected(Worker& worker, int y) const;
@@ -118,7 +119,9 @@ private:
     bool curved_;  // a projected map whose parallels curve: a sample of its own for every pixel
     std::optional<GeoRegion> region_;
     RegionSampling regionSampling_;
-    std::unique_ptr<std::int16_t[]> block_;  // a region's cells, or a level's, row after row, in metres
+    // A region's cells, or a level's, row after row, in metres; or the whole ETOPO5 grid as
+    // its file holds it, shared with the next map drawn from the same file.
+    std::shared_ptr<const std::int16_t[]> block_;
     int blockColumns_ = 0;
     std::vector<float> cosOfRecord_;  // a curved map's: the cosine of each record's latitude
     std::optional<std::int16_t> noData_;

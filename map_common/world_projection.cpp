@@ -179,61 +179,123 @@ void onEveryCore(int rows, int band, MakeWorker makeWorker) {
     if (failure) std::rethrow_exception(failure);
 }
 
+// The |x| of the world's outline at height y, in metres, of a world map centred on
+// Greenwich: the meridian 180 degrees east, whose y grows with its latitude from the
+// equator to the pole, at the latitude where it reaches y (found by halving, to the
+// last bit). Nothing above the pole.
+std::optional<double> outlineAt(const ProjectionTransform& forward, const ProjectedFit& fit, double y) {
+    const double height = std::abs(y);
+    if (height > fit.yMax) return std::nullopt;
+    double low = 0.0, high = 90.0;
+    for (int i = 0; i < 64 && high - low > 0.0; ++i) {
+        const double middle = (low + high) / 2;
+        if (middle == low || middle == high) break;
+        const auto at = forward.forward({180.0, middle});
+        if (!at) return std::nullopt;
+        (at->y < height ? low : high) = middle;
+    }
+    const auto edge = forward.forward({180.0, high});
+    if (!edge) return std::nullopt;
+    return std::abs(edge->x);
+}
+
 // The positions of picture rows [first, last) into latitude and east, which hold theirs.
-// Each thread has a transform of its own (PROJ's contexts are not shared).
+// Each thread has a transform of its own (PROJ's contexts are not shared). Only the
+// pixels within the world's outline on the row are inverse-projected: within the disc
+// for the globe, within the meridian 180 degrees from the centre for a world map (whose
+// inverse gives points beyond the outline rather than failing). Centred on Greenwich,
+// the map is the mirror of itself about the centre meridian, so the left half takes its
+// points from the right's, their longitudes turned west.
 void positionsOfRows(const ProjectionTransform& transform, const ProjectionTransform& check, bool globe,
                      const ProjectedFit& fit, int first, int last, std::span<double> latitude, std::span<double> east) {
     const auto width = static_cast<std::size_t>(fit.width);
-    std::vector<double> backX(width), backY(width);
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    // A point that projects back within a thousandth of a pixel is the pixel's own.
-    const double tolerance = 1e-3 / fit.scale;
+    // The pixels of the right half, from the centre column (or the first right of it);
+    // pixelX(width - 1 - x) is exactly -pixelX(x).
+    const std::size_t right = width / 2;
     for (int y = first; y < last; ++y) {
         const std::size_t at = static_cast<std::size_t>(y - first) * width;
         const auto lon = east.subspan(at, width), lat = latitude.subspan(at, width);
+        std::fill(lon.begin(), lon.end(), nan);
+        std::fill(lat.begin(), lat.end(), nan);
         const double py = fit.pixelY(y);
-        for (std::size_t x = 0; x < width; ++x) {
+        std::optional<double> edge;
+        if (globe) {
+            if (std::abs(py) <= GlobeRadius) edge = std::sqrt(GlobeRadius * GlobeRadius - py * py);
+        } else {
+            edge = outlineAt(check, fit, py);
+        }
+        if (!edge) continue;
+        std::size_t end = right;  // one past the last pixel inside
+        while (end < width && fit.pixelX(static_cast<int>(end)) <= *edge) ++end;
+        // The disc's rim by the test the globe's outline is: the pixel's centre within the radius.
+        if (globe)
+            while (end > right && [&] {
+                const double px = fit.pixelX(static_cast<int>(end - 1));
+                return px * px + py * py > GlobeRadius * GlobeRadius;
+            }())
+                --end;
+        if (end == right) continue;
+        const auto xs = lon.subspan(right, end - right), ys = lat.subspan(right, end - right);
+        for (std::size_t x = right; x < end; ++x) {
             lon[x] = fit.pixelX(static_cast<int>(x));
             lat[x] = py;
         }
-        transform.inverse(lon, lat);
-        if (!globe) {
-            std::copy(lon.begin(), lon.end(), backX.begin());
-            std::copy(lat.begin(), lat.end(), backY.begin());
-            check.forward(backX, backY);
-        }
-        for (std::size_t x = 0; x < width; ++x) {
-            const double px = fit.pixelX(static_cast<int>(x));
-            bool inside = std::isfinite(lon[x]) && std::isfinite(lat[x]);
-            if (globe)
-                inside = inside && px * px + py * py <= GlobeRadius * GlobeRadius;
-            else
-                inside = inside && std::abs(lon[x]) <= 180.0 && std::abs(lat[x]) <= 90.0 &&
-                         std::abs(backX[x] - px) <= tolerance && std::abs(backY[x] - py) <= tolerance;
-            if (!inside) lon[x] = lat[x] = nan;
+        transform.inverse(xs, ys);
+        for (std::size_t x = right; x < end; ++x)
+            if (!std::isfinite(lon[x]) || !std::isfinite(lat[x]) || std::abs(lon[x]) > 180.0 || std::abs(lat[x]) > 90.0)
+                lon[x] = lat[x] = nan;
+        for (std::size_t x = width - end; x < width - right; ++x) {
+            const std::size_t mirror = width - 1 - x;
+            lon[x] = -lon[mirror];
+            lat[x] = lat[mirror];
         }
     }
 }
 
 // Rows a band of PROJ's work: enough to keep its calls few, few enough to share out.
-constexpr int PositionBand = 16;
+constexpr int PositionBand = 4;
 
 void positionsOfBands(const MapProjection& atGreenwich, const ProjectedFit& fit, int rows, int band,
                       const std::function<void(int first, int last, std::span<double>, std::span<double>)>& take) {
     const bool globe = infoOf(atGreenwich.projection).globe;
+    // Centred on the equator the map is also the mirror of itself about it: the rows of
+    // the lower half give the upper half's, their latitudes turned north. pixelY(rows -
+    // 1 - y) is exactly -pixelY(y).
+    const bool mirrored = atGreenwich.latitude == 0.0 && rows == fit.height;
+    const int top = mirrored ? rows / 2 : 0;
     struct Worker {
         std::unique_ptr<ProjectionTransform> transform, check;
-        std::vector<double> latitude, east;
+        std::vector<double> latitude, east, mirrorLatitude, mirrorEast;
     };
-    onEveryCore(rows, band, [&] {
+    onEveryCore(rows - top, band, [&] {
         return [&, w = std::make_shared<Worker>(Worker{std::make_unique<ProjectionTransform>(atGreenwich),
-                                                       std::make_unique<ProjectionTransform>(atGreenwich), {}, {}})](
-                   int first, int last) {
-            const std::size_t n = static_cast<std::size_t>(last - first) * static_cast<std::size_t>(fit.width);
+                                                       std::make_unique<ProjectionTransform>(atGreenwich), {}, {}, {}, {}})](
+                   int from, int to) {
+            const int first = from + top, last = to + top;
+            const auto width = static_cast<std::size_t>(fit.width);
+            const std::size_t n = static_cast<std::size_t>(last - first) * width;
             w->latitude.resize(n);
             w->east.resize(n);
             positionsOfRows(*w->transform, *w->check, globe, fit, first, last, w->latitude, w->east);
             take(first, last, w->latitude, w->east);
+            if (!mirrored) return;
+            // Rows rows - last .. rows - 1 - first, but for the middle row of an odd height,
+            // which is its own mirror.
+            const int mirrorFirst = rows - last, mirrorLast = rows - first - (rows - 1 - first == first ? 1 : 0);
+            if (mirrorFirst >= mirrorLast) return;
+            const std::size_t m = static_cast<std::size_t>(mirrorLast - mirrorFirst) * width;
+            w->mirrorLatitude.resize(m);
+            w->mirrorEast.resize(m);
+            for (int y = mirrorFirst; y < mirrorLast; ++y) {
+                const std::size_t source = static_cast<std::size_t>(rows - 1 - y - first) * width,
+                                  target = static_cast<std::size_t>(y - mirrorFirst) * width;
+                for (std::size_t x = 0; x < width; ++x) {
+                    w->mirrorLatitude[target + x] = -w->latitude[source + x];
+                    w->mirrorEast[target + x] = w->east[source + x];
+                }
+            }
+            take(mirrorFirst, mirrorLast, w->mirrorLatitude, w->mirrorEast);
         };
     });
 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CurvedCase{Globe, 600, 600, 180, 20}, CurvedCase{Globe, 1080, 1080, -180, -33.75},
                       CurvedCase{WinkelTripel, 640, 320, 0, 0}, CurvedCase{WinkelTripel, 800, 400, 180, 0},
                       CurvedCase{WinkelTripel, 1280, 640, -75, 0}, CurvedCase{Hammer, 640, 320, 0, 0},
-                      CurvedCase{Hammer, 801, 400, 180, 0}, CurvedCase{Hammer, 1200, 600, 10.5, 0}),
+                      CurvedCase{Hammer, 801, 400, 180, 0}, CurvedCase{Hammer, 1200, 600, 10.5, 0},
+                      CurvedCase{Hammer, 641, 321, -30, 0}, CurvedCase{Globe, 499, 501, 30, 0},
+                      CurvedCase{WinkelTripel, 643, 17, 10.5, 0}),
     [](const auto& info) {
         std::string name = std::string(infoOf(info.param.projection).name) + "_" + std::to_string(info.index);
         std::replace(name.begin(), name.end(), '-', '_');
@@ -204,6 +207,70 @@ TEST(Globe, ShowsTheNearHemisphereWithinItsDisc) {
         for (int x = 0; x < side; ++x)
             if (const auto sample = s.sampleAt(x, y)) farSide += sample->record > (90 + 30 + 1) * 12;
     EXPECT_EQ(farSide, 0);
+}
+
+// The graticule of a curved map: every dot within half a pixel of PROJ's forward of its
+// point; every point of the lines (each fifth of the spacing, the ends included) that the
+// map shows has a dot on its pixel, and on the globe none of the far hemisphere shows,
+// by the sphere's own geometry rather than by what PROJ refuses.
+TEST(CurvedGraticule, DotsLieOnTheLinesAsProjForwardPutsThem) {
+    const CurvedCase cases[] = {{Globe, 480, 480, 20, 30}, {Globe, 301, 301, -170, 90}, {Globe, 640, 640, 0, -45},
+                                {WinkelTripel, 800, 500, 10.5, 0}, {Hammer, 640, 320, 180, 0}};
+    for (const CurvedCase& c : cases) {
+        for (const int spacing : {10, 30}) {
+            SCOPED_TRACE(::testing::PrintToString(c) + " every " + std::to_string(spacing));
+            const MapProjection map{c.projection, c.centre, c.latitude};
+            const auto dots = worldGraticule(map, c.width, c.height, spacing);
+            const ProjectedFit fit = fitWorld(map, c.width, c.height);
+            const Reference proj(map);
+            const bool globe = infoOf(c.projection).globe;
+            // The cosine of a point's angle from the globe's centre: below 0 beyond the horizon.
+            auto facing = [&](double lon, double lat) {
+                const double d = M_PI / 180;
+                return std::sin(c.latitude * d) * std::sin(lat * d) +
+                       std::cos(c.latitude * d) * std::cos(lat * d) * std::cos((lon - c.centre) * d);
+            };
+            auto pixelOf = [&](double lon, double lat) {
+                const PJ_COORD xy = proj.forward(lon, lat);
+                return std::pair{xy.xy.x * fit.scale + c.width / 2.0, c.height / 2.0 - xy.xy.y * fit.scale};
+            };
+            std::set<std::pair<int, int>> pixels;
+            for (const GraticuleDot& d : dots) {
+                const auto [px, py] = pixelOf(d.at.longitude, d.at.latitude);
+                EXPECT_LE(std::abs(px - (d.x + 0.5)), 0.5 + 1e-9) << d.at.longitude << ", " << d.at.latitude;
+                EXPECT_LE(std::abs(py - (d.y + 0.5)), 0.5 + 1e-9) << d.at.longitude << ", " << d.at.latitude;
+                if (globe) {
+                    EXPECT_GT(facing(d.at.longitude, d.at.latitude), -1e-9) << d.at.longitude << ", " << d.at.latitude;
+                }
+                pixels.insert({d.x, d.y});
+            }
+            // Every point of every line, in fifths of the spacing.
+            std::vector<GeoPoint> points;
+            const double fifth = spacing / 5.0;
+            for (int k = -90 / spacing + 1; k < 90 / spacing; ++k)
+                for (double lon = std::ceil((c.centre - 180) / fifth) * fifth; lon <= c.centre + 180; lon += fifth)
+                    points.push_back({lon, double(k * spacing)});
+            for (double lon = std::ceil((c.centre - 180) / spacing) * spacing; lon <= c.centre + 180; lon += spacing)
+                for (double lat = -90; lat <= 90; lat += fifth) points.push_back({lon, lat});
+            int shown = 0;
+            for (const GeoPoint& p : points) {
+                if (globe && facing(p.longitude, p.latitude) < 1e-9) continue;
+                const auto [px, py] = pixelOf(p.longitude, p.latitude);
+                if (px < 0 || py < 0 || px >= c.width || py >= c.height) continue;
+                ++shown;
+                const int x = std::clamp(static_cast<int>(std::floor(px)), 0, c.width - 1),
+                          y = std::clamp(static_cast<int>(std::floor(py)), 0, c.height - 1);
+                // A point on a pixel boundary may be given to either pixel.
+                bool found = pixels.count({x, y}) > 0;
+                for (int dx = -1; dx <= 1 && !found; ++dx)
+                    for (int dy = -1; dy <= 1 && !found; ++dy)
+                        found = pixels.count({x + dx, y + dy}) > 0 && std::abs(px - (x + dx + 0.5)) <= 0.5 + 1e-9 &&
+                                std::abs(py - (y + dy + 0.5)) <= 0.5 + 1e-9;
+                EXPECT_TRUE(found) << p.longitude << ", " << p.latitude;
+            }
+            EXPECT_GT(shown, 100);
+        }
+    }
 }
 
 // The drawing pass over a curved map: every pixel the colour of its own sample's height,

@@ -222,6 +222,18 @@ TEST(RenderCommandLine, UsageErrorsExitTwoWithTheUsageLine) {
         {"--colours", "a.cpt", "--colours", "b.cpt", "--output", "map.bmp", "etopo5.raw"},
         {"--colours", "", "--output", "map.bmp", "etopo5.raw"},
         {"--output", "map.bmp", "etopo5.raw", "--colours"},
+        // Frames of a curved map, 1 to 3600 of them, into a folder.
+        {"--projection", "orthographic", "--frames", "0", "--output", "turn", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "3601", "--output", "turn", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "4.5", "--output", "turn", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "", "--output", "turn", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "4", "--frames", "4", "--output", "turn", "etopo5.raw"},
+        {"--frames", "4", "--output", "turn", "etopo5.raw"},
+        {"--projection", "robinson", "--frames", "4", "--output", "turn", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "4", "--output", "turn.png", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "4", "--world-file", "--output", "turn", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "4", "etopo5.raw"},
+        {"--projection", "orthographic", "--frames", "4", "--output", "", "etopo5.raw"},
     };
     TempFolder folder;
     writeElevationFile(folder / "etopo5.raw", false, 1, scrambledHeight);

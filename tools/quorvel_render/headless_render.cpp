@@ -22,8 +22,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <thread>
 #include <memory>
 #include <new>
 #include <optional>
@@ -101,6 +105,51 @@ std::vector<std::string> worldFileTexts(const MapSettings& settings) {
     return {text, geoFunctions().esriWkt(place) + "\n", geoFunctions().pamSystemXml(place)};
 }
 
+namespace {
+
+void checkTarget(const std::filesystem::path& file) {
+    try {
+        ReplacingFile::check(file);
+    } catch (const FileError& failure) {
+        throw FileError(failure.cause(), failure.what(), file);
+    }
+}
+
+// Draws the map the settings give and writes it into files, the picture first, all of
+// them or none. Progress of the rows goes to progress when there is one.
+void drawInto(const MapSettings& settings, const RenderOptions& options, const std::vector<std::filesystem::path>& files,
+              TerminalProgress* progress) {
+    std::optional<GeoFunctionsPreload> gdal;  // started by the writer below
+    MapRows map(settings, options.grids, pixelFormatFor(options.outputType), options.gridDegrees);
+    if (progress) map.showProgress([progress](const std::string& caption) { progress->show(caption); });
+    // GDAL loads while the rows are coloured, from when the writer's threads run:
+    // its load holds the dynamic loader, which a thread being started waits for.
+    PictureWriting writing;
+    if ((options.outputType == ImageFileType::GeoTiff || options.worldFile) && systemNeedsGdal(settings))
+        writing.running = [&gdal] { gdal.emplace(); };
+    ReplacingFileSet out(files);
+    writePicture(map.rows(), settings, options, writing, out[0]);
+    if (progress) map.showFinalProgress();
+    if (options.worldFile) {
+        const auto texts = worldFileTexts(settings);
+        for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+    }
+    out.commit();
+}
+
+}  // namespace
+
+std::string frameName(int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%04d.png", k);
+    return name;
+}
+
+double frameLongitude(double centre, int k, int frames) {
+    const double longitude = centre + 360.0 * k / frames;
+    return longitude > 180.0 ? longitude - 360.0 : longitude;
+}
+
 int runRender(const RenderOptions& options, std::ostream& err, bool errIsTerminal) {
     auto failed = [&](const std::filesystem::path& file, const std::string& reason) {
         reportFailure(RenderProgramName, file.string() + ": " + reason, err);
@@ -114,16 +163,17 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
         const std::pair<const std::filesystem::path&, const char*> inputs[] = {
             {options.map.elevationFile, "the elevation file the map is drawn from"},
             {options.map.colourTable, "the colour table the map is coloured by"}};
-        for (const auto& file : files) {
+        auto refusedAsInput = [&](const std::filesystem::path& file) -> std::optional<int> {
             for (const auto& [input, role] : inputs)
                 if (!input.empty() && sameFile(file, input))
                     return failed(file, "it is " + input.string() + " itself, " + role + "; give another name");
-            try {
-                ReplacingFile::check(file);
-            } catch (const FileError& failure) {
-                throw FileError(failure.cause(), failure.what(), file);
+            return std::nullopt;
+        };
+        if (options.frames == 0)
+            for (const auto& file : files) {
+                if (const auto refused = refusedAsInput(file)) return *refused;
+                checkTarget(file);
             }
-        }
         MapRequest request = options.map;
         if (!readsAsEtopo5File(request.elevationFile)) {
             // Any other grid through GDAL, centred on Greenwich unless asked otherwise.
@@ -157,24 +207,64 @@ int runRender(const RenderOptions& options, std::ostream& err, bool errIsTermina
             settings.TableColours =
                 colourTableFor(options.map.colourTable, settings, false).colours;
         TerminalProgress progress(errIsTerminal ? &err : nullptr);
-        std::optional<GeoFunctionsPreload> gdal;  // started by the writer below
         try {
-            MapRows map(settings, options.grids, pixelFormatFor(options.outputType), options.gridDegrees);
-            map.showProgress([&progress](const std::string& caption) { progress.show(caption); });
-            // GDAL loads while the rows are coloured, from when the writer's threads run:
-            // its load holds the dynamic loader, which a thread being started waits for.
-            PictureWriting writing;
-            if ((options.outputType == ImageFileType::GeoTiff || options.worldFile) && systemNeedsGdal(settings))
-                writing.running = [&gdal] { gdal.emplace(); };
-            ReplacingFileSet out(files);
-            writePicture(map.rows(), settings, options, writing, out[0]);
-            map.showFinalProgress();
-            progress.endLine();
-            if (options.worldFile) {
-                const auto texts = worldFileTexts(settings);
-                for (std::size_t i = 0; i < texts.size(); ++i) out[i + 1].write(texts[i].data(), texts[i].size());
+            if (options.frames == 0) {
+                drawInto(settings, options, files, &progress);
+            } else {
+                std::error_code made;
+                std::filesystem::create_directories(options.output, made);
+                if (made) throw FileError(made.value(), "cannot make the folder: " + made.message(), options.output);
+                if (!std::filesystem::is_directory(options.output))
+                    throw FileError(ENOTDIR, "it is not a folder", options.output);
+                const double base = settings.CentreLongitude;
+                std::vector<std::filesystem::path> frameFiles;
+                for (int k = 0; k < options.frames; ++k) frameFiles.push_back(options.output / frameName(k));
+                for (const auto& file : frameFiles) {
+                    if (const auto refused = refusedAsInput(file)) return *refused;
+                    checkTarget(file);
+                }
+                // Every frame is the map --centre would give at its longitude: the same
+                // settings, made from the request, so that nothing differs but the centre.
+                const auto drawFrame = [&](int k) {
+                    MapRequest turned = request;
+                    turned.centreLongitude = frameLongitude(base, k, options.frames);
+                    MapSettings frame = settingsFor(turned);
+                    frame.TableColours = settings.TableColours;
+                    drawInto(frame, options, {frameFiles[static_cast<std::size_t>(k)]}, nullptr);
+                };
+                // The first frame alone, on this thread, which PROJ then loads on; the
+                // rest a few at a time: a frame's rows run on every core, but its steps
+                // before and after them leave cores idle that the next frame's take.
+                // The first failure in the frames' order is the one reported.
+                // Plain threads, not std::async, whose futures would make the program
+                // name the dynamic loader among its libraries.
+                constexpr std::size_t FramesAtOnce = 3;
+                std::vector<std::exception_ptr> failures(static_cast<std::size_t>(options.frames));
+                std::deque<std::pair<int, std::jthread>> drawing;
+                const auto finishOldest = [&] {
+                    const int k = drawing.front().first;
+                    drawing.front().second.join();
+                    drawing.pop_front();
+                    if (const auto failure = failures[static_cast<std::size_t>(k)]) std::rethrow_exception(failure);
+                };
+                for (int k = 0; k < options.frames; ++k) {
+                    progress.show("Frame " + std::to_string(k + 1) + " of " + std::to_string(options.frames));
+                    if (k == 0) {
+                        drawFrame(0);
+                        continue;
+                    }
+                    if (drawing.size() >= FramesAtOnce) finishOldest();
+                    drawing.emplace_back(k, std::jthread([&, k] {
+                                             try {
+                                                 drawFrame(k);
+                                             } catch (...) {
+                                                 failures[static_cast<std::size_t>(k)] = std::current_exception();
+                                             }
+                                         }));
+                }
+                while (!drawing.empty()) finishOldest();
             }
-            out.commit();
+            progress.endLine();
         } catch (const MapPassError& failure) {
             progress.endLine();
             return failed(settings.ElevationPath, failure.what());

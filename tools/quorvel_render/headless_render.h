@@ -39,6 +39,12 @@ std::vector<std::filesystem::path> outputFilesFor(const RenderOptions& options);
 // What the world file, the .prj file and the sidecar hold, in that order.
 std::vector<std::string> worldFileTexts(const MapSettings& settings);
 
+// The name of frame k (from 0) of --frames: frame-0000.png and on.
+std::string frameName(int k);
+// The centre longitude of frame k of that many of one turn eastwards from centre (from
+// -180 to 180), within -180 to 180 as --centre takes it.
+double frameLongitude(double centre, int k, int frames);
+
 // A whole run: checks where the files go, draws, writes them all or none, and returns
 // the exit status (0, or 1 when the drawing or the writing failed, with the reason on
 // err). Progress goes to err only when it is a terminal.

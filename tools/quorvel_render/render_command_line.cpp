@@ -8,6 +8,7 @@
 #include "region_sampling.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cmath>
@@ -55,6 +56,17 @@ std::optional<ImageFileType> imageTypeFor(const QString& name) {
         name.endsWith(QLatin1String(".tiff"), Qt::CaseInsensitive))
         return ImageFileType::GeoTiff;
     return std::nullopt;
+}
+
+// The projections whose maps --frames turns, by their command-line names.
+struct NamedProjection {
+    const char* name;
+};
+std::vector<NamedProjection> curvedProjectionNames() {
+    std::vector<NamedProjection> names;
+    for (const auto& row : WorldProjections)
+        if (!infoOf(row.projection).straightParallels) names.push_back({row.name});
+    return names;
 }
 
 CommandLine usageError(std::string message) {
@@ -116,7 +128,7 @@ std::string usageLine() {
     return std::string("Usage: ") + RenderProgramName + " [--size " + MapSizes[StartMapSize].name +
            "|W|WxH] [--region W/E/S/N] [--projection NAME] [--centre LONGITUDE[/LATITUDE]] [--scheme " + schemeChoice(StartColourScheme)->name +
            " | --" + ColourTableCommand.name + " FILE|NAME] [--" + ShadedReliefSwitch.name + "] [--grid " +
-           names(GridSpacings, "|") + "|DEG]... [--world-file] --output FILE ELEVATION_FILE";
+           names(GridSpacings, "|") + "|DEG]... [--world-file] [--frames N] --output FILE|FOLDER ELEVATION_FILE";
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -178,7 +190,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption output(
         QStringLiteral("output"),
         QStringLiteral("The picture to write: a .bmp or .png file, or a .tif GeoTIFF that GIS "
-                       "tools place by themselves; replaced if it exists."),
+                       "tools place by themselves; replaced if it exists. With --frames, the "
+                       "folder of the frames."),
         QStringLiteral("FILE"));
     const QCommandLineOption worldFile(
         QStringLiteral("world-file"),
@@ -186,7 +199,15 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                        "beside a .bmp or .png picture, so that GIS tools place it. They describe "
                        "where the map's samples lie; the map is sampled, not resampled, so a pixel "
                        "may lie up to one 5-minute cell from its place."));
-    parser.addOptions({size, region, projection, centre, scheme, colours, shade, grid, output, worldFile});
+    const QCommandLineOption frames(
+        QStringLiteral("frames"),
+        QString::fromStdString("Writes N frames (1 to " + std::to_string(MostFrames) +
+                               ") of one turn of the map eastwards about the Earth's axis into the folder "
+                               "--output names (made if missing): frame-0000.png, frame-0001.png and so on, "
+                               "frame k centred 360 k / N degrees east of --centre, at its latitude. For the " +
+                               alternatives(curvedProjectionNames()) + " maps."),
+        QStringLiteral("N"));
+    parser.addOptions({size, region, projection, centre, scheme, colours, shade, grid, output, worldFile, frames});
     parser.addPositionalArgument(QStringLiteral("ELEVATION_FILE"),
                                  QStringLiteral("The ETOPO5 file (a name ending in .raw or holding "
                                                 "\".dat\", read in the dat row layout, or a file of "
@@ -208,7 +229,7 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     }
 
     if (const auto repeated =
-            repeatedOption(parser, {size, region, projection, centre, scheme, colours, shade, output, worldFile}))
+            repeatedOption(parser, {size, region, projection, centre, scheme, colours, shade, output, worldFile, frames}))
         return usageError("--" + repeated->toStdString() + " given more than once");
 
     CommandLine result;
@@ -302,12 +323,35 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         options.gridDegrees.push_back(degrees);
     }
 
-    if (!parser.isSet(output)) return usageError("--output FILE is missing");
-    const QString outputName = parser.value(output);
+    if (parser.isSet(frames)) {
+        const std::string text = parser.value(frames).toStdString();
+        int count = 0;
+        const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (text.empty() || error != std::errc() || stop != text.data() + text.size() || count < 1 ||
+            count > MostFrames)
+            return badValue(frames, parser.value(frames), "a whole number from 1 to " + std::to_string(MostFrames));
+        if (infoOf(options.map.projection).straightParallels)
+            return usageError("--frames turns a map whose parallels curve; give --projection " +
+                              alternatives(curvedProjectionNames()));
+        if (parser.isSet(worldFile)) return usageError("--world-file is for one picture, not --frames");
+        if (!parser.isSet(output)) return usageError("--output FOLDER is missing");
+        const QString folder = parser.value(output);
+        if (folder.isEmpty()) return usageError("--output FOLDER is empty");
+        // A name that asks for a picture is more likely a slip than a folder's.
+        if (imageTypeFor(folder) && !QFileInfo(folder).isDir())
+            return usageError("--frames writes a folder of frames; --output '" + folder.toStdString() +
+                              "' names a picture");
+        options.frames = count;
+        options.output = localPath(folder);
+        options.outputType = ImageFileType::Png;
+    }
+    if (options.frames == 0 && !parser.isSet(output)) return usageError("--output FILE is missing");
+    // The frames are PNG pictures whatever the folder is called.
+    const QString outputName = options.frames > 0 ? QStringLiteral("frame.png") : parser.value(output);
     auto type = imageTypeFor(outputName);
     if (!type)
         return usageError("--output '" + outputName.toStdString() + "' must end in .bmp, .png or .tif");
-    options.output = localPath(outputName);
+    if (options.frames == 0) options.output = localPath(outputName);
     options.outputType = *type;
     options.worldFile = parser.isSet(worldFile);
     if (options.worldFile && *type == ImageFileType::GeoTiff)

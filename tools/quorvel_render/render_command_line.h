@@ -25,6 +25,9 @@ struct RenderOptions {
     ImageFileType outputType = ImageFileType::Bmp;
     bool worldFile = false;  // a world file and a .prj file beside a BMP or PNG
     bool centreGiven = false;  // --centre was given: a grid other than ETOPO5 is centred on 0 otherwise
+    // With frames, output is a folder that takes that many PNG frames of one turn of the
+    // map eastwards about the Earth's axis, frame-0000.png first.
+    int frames = 0;
 };
 
 struct CommandLine {
@@ -38,5 +41,8 @@ struct CommandLine {
 CommandLine parseCommandLine(const QStringList& arguments);
 
 std::string usageLine();
+
+// The most frames one turn may be cut into: a tenth of a degree apart.
+inline constexpr int MostFrames = 3600;
 
 }  // namespace quorvel
