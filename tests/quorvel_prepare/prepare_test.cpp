@@ -39,7 +39,7 @@ struct Dataset {
 };
 
 // A grid made with GDAL: width x height cells of type, each valueOf(row, column).
-struct GridSpec {
+struct GridFixture {
     int width = 8, height = 6;
     GDALDataType type = GDT_Int16;
     std::array<double, 6> transform{-180, 45, 0, 90, 0, -30};
@@ -50,29 +50,29 @@ struct GridSpec {
     std::function<double(int, int)> valueOf = [](int r, int c) { return r * 100 + c; };
 };
 
-void writeGrid(const fs::path& file, const GridSpec& spec) {
+void writeGrid(const fs::path& file, const GridFixture& fixture) {
     GDALAllRegister();
     GDALDatasetH dataset =
-        GDALCreate(GDALGetDriverByName("GTiff"), file.c_str(), spec.width, spec.height, 1, spec.type, nullptr);
+        GDALCreate(GDALGetDriverByName("GTiff"), file.c_str(), fixture.width, fixture.height, 1, fixture.type, nullptr);
     ASSERT_NE(dataset, nullptr);
-    if (spec.areaOrPoint) GDALSetMetadataItem(dataset, "AREA_OR_POINT", spec.areaOrPoint, nullptr);
-    std::array<double, 6> transform = spec.transform;
+    if (fixture.areaOrPoint) GDALSetMetadataItem(dataset, "AREA_OR_POINT", fixture.areaOrPoint, nullptr);
+    std::array<double, 6> transform = fixture.transform;
     GDALSetGeoTransform(dataset, transform.data());
     OGRSpatialReferenceH wgs84 = OSRNewSpatialReference(nullptr);
     OSRImportFromEPSG(wgs84, 4326);
     GDALSetSpatialRef(dataset, wgs84);
     OSRDestroySpatialReference(wgs84);
     GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
-    if (spec.unit) GDALSetRasterUnitType(band, spec.unit);
-    if (spec.noData) GDALSetRasterNoDataValue(band, *spec.noData);
-    if (spec.scale != 1 || spec.offset != 0) {
-        GDALSetRasterScale(band, spec.scale);
-        GDALSetRasterOffset(band, spec.offset);
+    if (fixture.unit) GDALSetRasterUnitType(band, fixture.unit);
+    if (fixture.noData) GDALSetRasterNoDataValue(band, *fixture.noData);
+    if (fixture.scale != 1 || fixture.offset != 0) {
+        GDALSetRasterScale(band, fixture.scale);
+        GDALSetRasterOffset(band, fixture.offset);
     }
-    std::vector<double> values(std::size_t(spec.width) * spec.height);
-    for (int r = 0; r < spec.height; ++r)
-        for (int c = 0; c < spec.width; ++c) values[std::size_t(r) * spec.width + c] = spec.valueOf(r, c);
-    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, spec.width, spec.height, values.data(), spec.width, spec.height,
+    std::vector<double> values(std::size_t(fixture.width) * fixture.height);
+    for (int r = 0; r < fixture.height; ++r)
+        for (int c = 0; c < fixture.width; ++c) values[std::size_t(r) * fixture.width + c] = fixture.valueOf(r, c);
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, 0, fixture.width, fixture.height, values.data(), fixture.width, fixture.height,
                            GDT_Float64, 0, 0),
               CE_None);
     GDALClose(dataset);
@@ -97,17 +97,17 @@ std::string message(const std::function<void()>& run) {
 
 TEST(PreparedGrid, CopiesSixteenBitMetresAndKeepsTheGeoreference) {
     TempFolder folder;
-    GridSpec spec;
-    spec.width = 1500;  // one overview level
-    spec.height = 700;
-    spec.transform = {-10.5, 0.01, 0, 60.25, 0, -0.01};
-    spec.noData = -9999;
-    spec.areaOrPoint = "Point";
-    spec.valueOf = [](int r, int c) {
+    GridFixture fixture;
+    fixture.width = 1500;  // one overview level
+    fixture.height = 700;
+    fixture.transform = {-10.5, 0.01, 0, 60.25, 0, -0.01};
+    fixture.noData = -9999;
+    fixture.areaOrPoint = "Point";
+    fixture.valueOf = [](int r, int c) {
         if ((r * 7 + c) % 97 == 0) return -9999.0;
         return double(((r * 131 + c * 71) % 60001) - 30000);
     };
-    writeGrid(folder / "in.tif", spec);
+    writeGrid(folder / "in.tif", fixture);
     prepareGrid((folder / "in.tif").string(), folder / "out.tif");
 
     const Dataset in(folder / "in.tif"), out(folder / "out.tif");
@@ -115,7 +115,7 @@ TEST(PreparedGrid, CopiesSixteenBitMetresAndKeepsTheGeoreference) {
     EXPECT_EQ(heightsOf(out.band()), heightsOf(in.band()));
     std::array<double, 6> transform{};
     GDALGetGeoTransform(out.handle, transform.data());
-    EXPECT_EQ(transform, spec.transform);
+    EXPECT_EQ(transform, fixture.transform);
     EXPECT_STREQ(GDALGetMetadataItem(out.handle, "AREA_OR_POINT", nullptr), "Point");
     int set = 0;
     EXPECT_EQ(GDALGetRasterNoDataValue(out.band(), &set), -9999);
@@ -128,11 +128,11 @@ TEST(PreparedGrid, CopiesSixteenBitMetresAndKeepsTheGeoreference) {
 // each half the one before down to at most 1024 columns.
 TEST(PreparedGrid, IsTiledCompressedWithHalvingOverviews) {
     TempFolder folder;
-    GridSpec spec;
-    spec.width = 4101;
-    spec.height = 2051;
-    spec.transform = {-180, 360.0 / 4101, 0, 90, 0, -180.0 / 2051};
-    writeGrid(folder / "in.tif", spec);
+    GridFixture fixture;
+    fixture.width = 4101;
+    fixture.height = 2051;
+    fixture.transform = {-180, 360.0 / 4101, 0, 90, 0, -180.0 / 2051};
+    writeGrid(folder / "in.tif", fixture);
     for (const auto& [compression, name] : {std::pair{Compression::Deflate, "DEFLATE"}, std::pair{Compression::Zstd, "ZSTD"}}) {
         SCOPED_TRACE(name);
         PrepareOptions options;
@@ -163,25 +163,25 @@ TEST(PreparedGrid, IsTiledCompressedWithHalvingOverviews) {
 // left out, halves to even; read back from the file and worked out here from level 0.
 TEST(PreparedGrid, OverviewCellsAverageTheirTwoByTwoWithoutNoData) {
     TempFolder folder;
-    GridSpec spec;
-    spec.width = 2051;  // odd: the last column's cells average two
-    spec.height = 13;   // odd: the last row's cells average two
-    spec.transform = {0, 0.1, 0, 10, 0, -0.1};
-    spec.noData = -32768;
-    spec.valueOf = [](int r, int c) {
+    GridFixture fixture;
+    fixture.width = 2051;  // odd: the last column's cells average two
+    fixture.height = 13;   // odd: the last row's cells average two
+    fixture.transform = {0, 0.1, 0, 10, 0, -0.1};
+    fixture.noData = -32768;
+    fixture.valueOf = [](int r, int c) {
         if (c < 4) {  // a corner made by hand, checked below
             static const double corner[2][4] = {{1, 2, 3, -32768}, {-32768, 4, 4, -32768}};
             return r < 2 ? corner[r][c] : (c < 2 ? -32768.0 : 5.0 + r);
         }
         return double((r * 37 + c * 11) % 200 - 100);
     };
-    writeGrid(folder / "in.tif", spec);
+    writeGrid(folder / "in.tif", fixture);
     prepareGrid((folder / "in.tif").string(), folder / "out.tif");
 
     const Dataset out(folder / "out.tif");
     ASSERT_EQ(GDALGetOverviewCount(out.band()), 2);
     std::vector<std::int16_t> level = heightsOf(out.band());
-    long width = spec.width, height = spec.height;
+    long width = fixture.width, height = fixture.height;
     for (int i = 0; i < 2; ++i) {
         const long w = (width + 1) / 2, h = (height + 1) / 2;
         std::vector<std::int16_t> expected(std::size_t(w * h));
@@ -226,11 +226,11 @@ TEST(GridOverview, HalvesToEvenAndKeepsEdges) {
 // Feet as etopo5-import converts them: value * scale + offset, in metres, halves to even.
 TEST(PreparedGrid, ConvertsFeetAndScaledValuesToWholeMetres) {
     TempFolder folder;
-    GridSpec spec;
-    spec.type = GDT_Float32;
-    spec.unit = "ft";
-    spec.valueOf = [](int r, int c) { return r == 0 && c == 0 ? std::nan("") : (r * 8 + c) * 1000.25 - 20000; };
-    writeGrid(folder / "feet.tif", spec);
+    GridFixture fixture;
+    fixture.type = GDT_Float32;
+    fixture.unit = "ft";
+    fixture.valueOf = [](int r, int c) { return r == 0 && c == 0 ? std::nan("") : (r * 8 + c) * 1000.25 - 20000; };
+    writeGrid(folder / "feet.tif", fixture);
     prepareGrid((folder / "feet.tif").string(), folder / "out.tif");
     const Dataset out(folder / "out.tif");
     const auto heights = heightsOf(out.band());
@@ -241,7 +241,7 @@ TEST(PreparedGrid, ConvertsFeetAndScaledValuesToWholeMetres) {
     EXPECT_TRUE(set);
     EXPECT_EQ(heights[0], -32768);
 
-    GridSpec packed;
+    GridFixture packed;
     packed.type = GDT_Byte;
     packed.scale = 0.5;
     packed.offset = -10;
@@ -274,11 +274,11 @@ TEST(PreparedGrid, RefusesWhatItCannotPrepareAndKeepsTheOutput) {
     TempFolder folder;
     test::writeBytes(folder / "out.tif", {'o', 'l', 'd'});
     test::writeBytes(folder / "notes.txt", {'n', 'o', 't', ' ', 'a', ' ', 'g', 'r', 'i', 'd'});
-    GridSpec high;
+    GridFixture high;
     high.type = GDT_Float32;
     high.valueOf = [](int r, int c) { return r == 2 && c == 3 ? 32767.5 : 0.0; };
     writeGrid(folder / "high.tif", high);
-    writeGrid(folder / "good.tif", GridSpec{});
+    writeGrid(folder / "good.tif", GridFixture{});
 
     const auto in = [&](const char* name) { return (folder / name).string(); };
     EXPECT_EQ(message([&] { prepareGrid(in("notes.txt"), folder / "out.tif"); }).rfind(in("notes.txt") + ": GDAL cannot read it", 0), 0u);
@@ -293,7 +293,7 @@ TEST(PreparedGrid, RefusesWhatItCannotPrepareAndKeepsTheOutput) {
 
 TEST(PreparedGrid, UnwritableFolderIsRefusedBeforeTheInputIsRead) {
     TempFolder folder;
-    writeGrid(folder / "good.tif", GridSpec{});
+    writeGrid(folder / "good.tif", GridFixture{});
     fs::create_directories(folder / "ro");
     test::MountedFolder readOnly(folder / "ro", "size=1m");
     if (!readOnly.mounted()) GTEST_SKIP() << readOnly.problem();
@@ -307,7 +307,7 @@ TEST(PreparedGrid, UnwritableFolderIsRefusedBeforeTheInputIsRead) {
 // nothing left beside it.
 TEST(PreparedGrid, FullDiskLeavesNoOutputAndKeepsAnExistingOne) {
     TempFolder folder;
-    GridSpec big;
+    GridFixture big;
     big.width = 3000;
     big.height = 3000;
     big.transform = {0, 0.01, 0, 50, 0, -0.01};
@@ -338,7 +338,7 @@ TEST(PreparedGrid, FullDiskLeavesNoOutputAndKeepsAnExistingOne) {
 // terminal.
 TEST(PrepareCommand, ExitStatusesAndMessages) {
     TempFolder folder;
-    writeGrid(folder / "good.tif", GridSpec{});
+    writeGrid(folder / "good.tif", GridFixture{});
     const auto run = [&](const std::string& arguments) {
         const std::string command = std::string(QUORVEL_PREPARE_PROGRAM) + " " + arguments + " >" +
                                     test::quoted((folder / "stdout").string()) + " 2>" +
