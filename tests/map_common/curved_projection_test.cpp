@@ -5,6 +5,7 @@
 #include "map_request.h"
 #include "render_map.h"
 #include "temp_folder.h"
+#include "proj_reference.h"
 #include "world_projection.h"
 
 #include <proj.h>
@@ -26,38 +27,9 @@ constexpr WorldProjection Globe = WorldProjection::Orthographic;
 constexpr WorldProjection WinkelTripel = WorldProjection::WinkelTripel;
 constexpr WorldProjection Hammer = WorldProjection::Hammer;
 
-class Reference {
-public:
-    explicit Reference(const MapProjection& map) : context_(proj_context_create(), proj_context_destroy) {
-        proj_log_level(context_.get(), PJ_LOG_NONE);
-        pj_.reset(proj_create(context_.get(), (projDefinition(map) + " +over").c_str()));
-        if (!pj_) throw std::runtime_error("no PROJ for " + projDefinition(map));
-    }
-    PJ_COORD forward(double lon, double lat) const {
-        return proj_trans(pj_.get(), PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
-    }
-    // In place: x becomes longitude, y latitude, in degrees; HUGE_VAL where PROJ fails.
-    void inverse(std::vector<double>& x, std::vector<double>& y) const {
-        proj_trans_generic(pj_.get(), PJ_INV, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(),
-                           nullptr, 0, 0, nullptr, 0, 0);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            const bool found = std::isfinite(x[i]) && std::isfinite(y[i]);
-            x[i] = found ? proj_todeg(x[i]) : HUGE_VAL;
-            y[i] = found ? proj_todeg(y[i]) : HUGE_VAL;
-        }
-    }
-
-private:
-    std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context_;
-    struct Destroy {
-        void operator()(PJ* pj) const { proj_destroy(pj); }
-    };
-    std::unique_ptr<PJ, Destroy> pj_;
-};
-
 // The world's outline at height y (metres): the |x| of the meridian 180 degrees from
 // the centre there, found by halving along that meridian, whose y grows with latitude.
-double outlineAt(const Reference& proj, double centre, double y) {
+double outlineAt(const ProjReference& proj, double centre, double y) {
     double south = -90, north = 90;
     for (int i = 0; i < 100; ++i) {
         const double middle = (south + north) / 2;
@@ -88,7 +60,7 @@ struct Expected {
 
 Expected expectedOf(const CurvedCase& c, const ProjectedFit& fit) {
     const MapProjection map{c.projection, c.centre, c.latitude};
-    const Reference proj(map);
+    const ProjReference proj(map);
     const bool globe = infoOf(c.projection).globe;
     Expected e;
     const auto w = static_cast<std::size_t>(c.width);
@@ -199,7 +171,7 @@ TEST(Globe, ShowsTheNearHemisphereWithinItsDisc) {
     }
     // The pole itself (60 degrees up the globe, at its centre meridian) is shown; the
     // point opposite the centre is not anywhere: no pixel samples its cell's record.
-    const Reference proj(map);
+    const ProjReference proj(map);
     const PJ_COORD pole = proj.forward(30, 90);
     EXPECT_NEAR(pole.xy.y, GlobeRadius * std::cos(60 * M_PI / 180), 1e-6);
     int farSide = 0;
@@ -222,7 +194,7 @@ TEST(CurvedGraticule, DotsLieOnTheLinesAsProjForwardPutsThem) {
             const MapProjection map{c.projection, c.centre, c.latitude};
             const auto dots = worldGraticule(map, c.width, c.height, spacing);
             const ProjectedFit fit = fitWorld(map, c.width, c.height);
-            const Reference proj(map);
+            const ProjReference proj(map);
             const bool globe = infoOf(c.projection).globe;
             // The cosine of a point's angle from the globe's centre: below 0 beyond the horizon.
             auto facing = [&](double lon, double lat) {

@@ -6,6 +6,7 @@
 #include "recording_surface.h"
 #include "render_map.h"
 #include "temp_folder.h"
+#include "proj_reference.h"
 #include "world_projection.h"
 
 #include <proj.h>
@@ -32,36 +33,6 @@ constexpr WorldProjection EqualEarth = WorldProjection::EqualEarth;
 constexpr WorldProjection AllProjections[] = {PlateCarree, Robinson, Mollweide, EqualEarth};
 constexpr double Centres[] = {0.0, 180.0, -180.0, 10.5, -75.0};
 
-// PROJ itself, through its C interface, as the reference: the projection's own
-// definition with longitudes left unwrapped.
-class Reference {
-public:
-    explicit Reference(const MapProjection& map) : context_(proj_context_create(), proj_context_destroy) {
-        proj_log_level(context_.get(), PJ_LOG_NONE);
-        pj_.reset(proj_create(context_.get(), (projDefinition(map) + " +over").c_str()));
-        if (!pj_) throw std::runtime_error("no PROJ for " + projDefinition(map));
-    }
-    PJ_COORD forward(double lon, double lat) const {
-        return proj_trans(pj_.get(), PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
-    }
-    // Inverse of many points at once, in place: x becomes longitude, y latitude, in
-    // degrees; HUGE_VAL where PROJ finds no point.
-    void inverse(std::vector<double>& x, std::vector<double>& y) const {
-        proj_trans_generic(pj_.get(), PJ_INV, x.data(), sizeof(double), x.size(), y.data(), sizeof(double), y.size(),
-                           nullptr, 0, 0, nullptr, 0, 0);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            x[i] = std::isfinite(x[i]) ? proj_todeg(x[i]) : HUGE_VAL;
-            y[i] = std::isfinite(y[i]) ? proj_todeg(y[i]) : HUGE_VAL;
-        }
-    }
-
-private:
-    std::unique_ptr<PJ_CONTEXT, decltype(&proj_context_destroy)> context_;
-    struct Destroy {
-        void operator()(PJ* pj) const { proj_destroy(pj); }
-    };
-    std::unique_ptr<PJ, Destroy> pj_;
-};
 
 std::string nameOf(const MapProjection& map) {
     return std::string(infoOf(map.projection).name) + " at " + std::to_string(map.centre);
@@ -122,7 +93,7 @@ TEST(WorldFit, FitsTheWorldIntoThePicture) {
         for (double centre : Centres) {
             const MapProjection map{projection, centre};
             SCOPED_TRACE(nameOf(map));
-            const Reference proj(map);
+            const ProjReference proj(map);
             const double xMax = std::abs(proj.forward(centre + 180, 0).xy.x), yMax = proj.forward(centre, 90).xy.y;
             const ProjectedFit fit = fitWorld(map, 1024, 512);
             EXPECT_EQ(fit.xMax, xMax);
@@ -179,7 +150,7 @@ TEST_P(PixelByPixel, EachPixelTakesTheSampleNearestItsInverse) {
     const ProjectedSampling sampling = sampleWorld(map, width, height, etopo5Shape(c.layout));
     ASSERT_EQ(sampling.rows().size(), static_cast<std::size_t>(height));
     const ProjectedFit& fit = sampling.fit();
-    const Reference proj(map);
+    const ProjReference proj(map);
 
     int flips = 0, insideFlips = 0, wrong = 0, insidePixels = 0;
     std::vector<std::int16_t> rowCells(static_cast<std::size_t>(width));
@@ -296,7 +267,7 @@ TEST(ProjectedSampling, RowsBeyondThePoleLinesAreOutside) {
     const ProjectedFit& fit = s.fit();
     ASSERT_GT(fit.pixelY(0), fit.yMax);
     std::vector<double> x{0.0}, y{fit.pixelY(0)};
-    Reference(map).inverse(x, y);
+    ProjReference(map).inverse(x, y);
     EXPECT_GT(y[0], 89.9999);
     int outsideRows = 0;
     for (std::size_t row = 0; row < s.rows().size(); ++row) {
@@ -331,7 +302,7 @@ TEST_P(Graticule, DotsLieOnTheProjectedParallelsAndMeridians) {
     const int width = c.width, height = c.width / 2;
     const auto dots = worldGraticule(map, width, height, c.spacing);
     const ProjectedFit fit = fitWorld(map, width, height);
-    const Reference proj(map);
+    const ProjReference proj(map);
 
     std::set<std::pair<int, int>> pixels;
     std::set<double> parallels, meridians;
@@ -459,7 +430,7 @@ TEST(ProjectedPass, DrawsEachPixelFromTheSampleNearestItsInverse) {
         EXPECT_EQ(surface.progress(), " 100% completed");
 
         const ColourTable table(c.scheme, settings.FileLayout);
-        const Reference proj(map);
+        const ProjReference proj(map);
         const ProjectedFit fit = renderer.projectedSampling()->fit();
         std::vector<double> lon(static_cast<std::size_t>(width)), lat(static_cast<std::size_t>(width));
         int wrong = 0, outside = 0;
